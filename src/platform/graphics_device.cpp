@@ -1,0 +1,817 @@
+// Drawing primitives of the software EGA device: pages, viewport, palette, lines,
+// rectangles, bars, polygons, ellipses, flood fill and image blocks. Text lives in
+// graphics_text.cpp.
+#include "platform/graphics_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+
+namespace qm {
+
+const std::array<FillPatternType, 12> kFillPatterns = {{
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // empty
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // solid
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},  // line
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // light slash
+    {0xE0, 0xC1, 0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70},  // slash
+    {0xF0, 0x78, 0x3C, 0x1E, 0x0F, 0x87, 0xC3, 0xE1},  // backslash
+    {0xA5, 0xD2, 0x69, 0xB4, 0x5A, 0x2D, 0x96, 0x4B},  // light backslash
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // hatch
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // cross hatch
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // interleave
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // wide dots
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // close dots
+}};
+
+const PaletteType kDefaultPalette = {16, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}};
+
+namespace {
+
+// The library works in 16-bit integers; keeping every coordinate in that range keeps
+// the arithmetic below free of overflow whatever a caller passes.
+int Clamp16(int v) { return std::clamp(v, -32768, 32767); }
+
+// Aspect of the 640 x 350 screen: a circle's y radius is its x radius x 7750 / 10000.
+constexpr int kXAspect = 7750;
+constexpr int kYAspect = 10000;
+
+int CircleYRadius(int r) { return static_cast<int>(static_cast<int64_t>(r) * kXAspect / kYAspect); }
+
+// One point of the first quadrant of an ellipse outline; steep points lie where the
+// outline is closer to vertical than to horizontal.
+struct QuadPoint {
+    int x, y;
+    bool steep;
+};
+
+// The first quadrant of the outline of an ellipse with integer radii a (x) and b (y),
+// from (0, b) to (a, 0), as an 8-connected run of pixels without repeats.
+void EllipseQuadrant(int a, int b, std::vector<QuadPoint>& out) {
+    out.clear();
+    const int64_t a2 = static_cast<int64_t>(a) * a;
+    const int64_t b2 = static_cast<int64_t>(b) * b;
+    int64_t x = 0, y = b;
+    // Decision values are kept multiplied by 4 so that they stay integral.
+    int64_t d = 4 * b2 - 4 * a2 * b + a2;
+    while (b2 * x < a2 * y) {
+        out.push_back({static_cast<int>(x), static_cast<int>(y), false});
+        if (d < 0) {
+            d += 4 * b2 * (2 * x + 3);
+        } else {
+            d += 4 * b2 * (2 * x + 3) + 4 * a2 * (2 - 2 * y);
+            --y;
+        }
+        ++x;
+    }
+    d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
+    while (y >= 0) {
+        out.push_back({static_cast<int>(x), static_cast<int>(y), true});
+        if (d > 0) {
+            d += 4 * a2 * (3 - 2 * y);
+        } else {
+            d += 4 * b2 * (2 * x + 2) + 4 * a2 * (3 - 2 * y);
+            ++x;
+        }
+        --y;
+    }
+    // Very flat ellipses leave the tip of the last row short of the x radius.
+    int lastX = out.empty() ? 0 : out.back().x;
+    while (lastX < a) out.push_back({++lastX, 0, true});
+    // Where the two halves meet the run can turn a corner through a pixel whose
+    // neighbours already touch; drop such pixels so the outline stays one pixel thin.
+    size_t kept = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (kept > 0 && i + 1 < out.size() && std::abs(out[kept - 1].x - out[i + 1].x) <= 1 &&
+            std::abs(out[kept - 1].y - out[i + 1].y) <= 1)
+            continue;
+        out[kept++] = out[i];
+    }
+    out.resize(kept);
+}
+
+// An angle range in degrees, anticlockwise from 3 o'clock.
+struct AngleRange {
+    double start = 0, end = 360;
+    bool full = true;
+
+    bool Contains(double a) const {
+        if (full) return true;
+        constexpr double eps = 1e-9;
+        return (a >= start - eps && a <= end + eps) || (a + 360 >= start - eps && a + 360 <= end + eps);
+    }
+};
+
+AngleRange MakeRange(int startAngle, int endAngle) {
+    AngleRange r;
+    if (startAngle != endAngle && (static_cast<int64_t>(endAngle) - startAngle) % 360 == 0) return r;
+    r.full = false;
+    r.start = ((startAngle % 360) + 360) % 360;
+    r.end = ((endAngle % 360) + 360) % 360;
+    if (r.end < r.start || (r.end == r.start && startAngle != endAngle)) r.end += 360;
+    return r;
+}
+
+// Angle in degrees (0 to 360) of the point (dx, dy) of an ellipse with radii a, b; dy
+// grows downwards on the screen. The angle is the ellipse's parameter, so that the
+// point at angle t is (a cos t, -b sin t).
+double PointAngle(int dx, int dy, int a, int b) {
+    const double fa = a > 0 ? a : 1e-9;
+    const double fb = b > 0 ? b : 1e-9;
+    double t = std::atan2(-dy / fb, dx / fa) * 180.0 / std::numbers::pi;
+    if (t < 0) t += 360;
+    return t;
+}
+
+double AngularDistance(double a, double b) {
+    double d = std::fmod(std::fabs(a - b), 360.0);
+    return d > 180 ? 360 - d : d;
+}
+
+}  // namespace
+
+GraphicsDevice::GraphicsDevice() {
+    for (auto& p : pages_) p.assign(kPageBytes, 0);
+    InitGraph();
+}
+
+// --- modes and pages -------------------------------------------------------------------
+
+void GraphicsDevice::InitGraph() {
+    for (auto& p : pages_) std::fill(p.begin(), p.end(), uint8_t{0});
+    activePage_ = 0;
+    visualPage_ = 0;
+    biosCursor_ = {};
+    GraphDefaults();
+    graphicsMode_ = true;
+    result_ = grOk;
+    ++pageVersion_[0];
+    ++pageVersion_[1];
+}
+
+void GraphicsDevice::GraphDefaults() {
+    viewport_ = ViewPortType{};
+    UpdateClip();
+    cpX_ = cpY_ = 0;
+    for (int i = 0; i < 16; ++i) palette_[i] = static_cast<uint8_t>(kDefaultPalette.colors[i]);
+    ++paletteVersion_;
+    colour_ = kMaxColour;
+    writeMode_ = CopyPut;
+    line_ = LineSettingsType{};
+    fill_ = FillSettingsType{};
+    userPattern_.fill(0xFF);
+    fillRowsValid_ = false;
+    text_ = TextSettingsType{};
+    userSizeActive_ = false;
+    userMultX_ = userDivX_ = userMultY_ = userDivY_ = 1;
+}
+
+void GraphicsDevice::ClearDevice() {
+    auto& p = pages_[activePage_];
+    std::fill(p.begin(), p.end(), uint8_t{0});
+    cpX_ = cpY_ = 0;
+    Touch();
+}
+
+void GraphicsDevice::RestoreCrtMode() {
+    graphicsMode_ = false;
+    ++pageVersion_[0];
+    ++pageVersion_[1];
+}
+
+void GraphicsDevice::SetGraphMode() { InitGraph(); }
+
+void GraphicsDevice::CloseGraph() {
+    graphicsMode_ = false;
+    ++pageVersion_[0];
+    ++pageVersion_[1];
+}
+
+int GraphicsDevice::GraphResult() {
+    int r = result_;
+    result_ = grOk;
+    return r;
+}
+
+void GraphicsDevice::SetActivePage(int page) {
+    if (page < 0 || page >= kPageCount) {
+        result_ = grError;
+        return;
+    }
+    activePage_ = page;
+}
+
+void GraphicsDevice::SetVisualPage(int page) {
+    if (page < 0 || page >= kPageCount) {
+        result_ = grError;
+        return;
+    }
+    visualPage_ = page;
+}
+
+// --- viewport ----------------------------------------------------------------------------
+
+void GraphicsDevice::SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
+    if (x1 < 0 || y1 < 0 || x2 >= kScreenWidth || y2 >= kScreenHeight || x1 > x2 || y1 > y2) {
+        result_ = grError;
+        return;
+    }
+    viewport_ = {x1, y1, x2, y2, clip};
+    UpdateClip();
+    cpX_ = cpY_ = 0;
+}
+
+void GraphicsDevice::UpdateClip() {
+    if (viewport_.clip)
+        clip_ = {viewport_.x1, viewport_.y1, viewport_.x2, viewport_.y2};
+    else
+        clip_ = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
+}
+
+void GraphicsDevice::ClearViewPort() {
+    auto& p = pages_[activePage_];
+    for (int y = viewport_.y1; y <= viewport_.y2; ++y)
+        std::memset(&p[y * kScreenWidth + viewport_.x1], 0, viewport_.x2 - viewport_.x1 + 1);
+    cpX_ = cpY_ = 0;
+    Touch();
+}
+
+void GraphicsDevice::MoveTo(int x, int y) {
+    cpX_ = Clamp16(x);
+    cpY_ = Clamp16(y);
+}
+
+void GraphicsDevice::MoveRel(int dx, int dy) { MoveTo(cpX_ + Clamp16(dx), cpY_ + Clamp16(dy)); }
+
+void GraphicsDevice::GetAspectRatio(int& xasp, int& yasp) const {
+    xasp = kXAspect;
+    yasp = kYAspect;
+}
+
+// --- colours and palette -----------------------------------------------------------------
+
+void GraphicsDevice::SetColor(int colour) { colour_ = static_cast<uint8_t>(colour & kMaxColour); }
+
+void GraphicsDevice::SetPalette(int index, int value) {
+    if (index < 0 || index > 15) {
+        result_ = grError;
+        return;
+    }
+    palette_[index] = static_cast<uint8_t>(value & 63);
+    ++paletteVersion_;
+}
+
+void GraphicsDevice::SetAllPalette(const PaletteType& palette) {
+    const int n = std::min<int>(palette.size, 16);
+    for (int i = 0; i < n; ++i)
+        if (palette.colors[i] != -1) palette_[i] = static_cast<uint8_t>(palette.colors[i] & 63);
+    ++paletteVersion_;
+}
+
+PaletteType GraphicsDevice::GetPalette() const {
+    PaletteType p;
+    p.size = 16;
+    for (int i = 0; i < 16; ++i) p.colors[i] = static_cast<int8_t>(palette_[i]);
+    return p;
+}
+
+// --- attributes --------------------------------------------------------------------------
+
+void GraphicsDevice::SetWriteMode(int mode) { writeMode_ = mode == XorPut ? XorPut : CopyPut; }
+
+void GraphicsDevice::SetLineStyle(int style, uint16_t pattern, int thickness) {
+    if (style < SolidLn || style > UserBitLn || (thickness != NormWidth && thickness != ThickWidth)) {
+        result_ = grError;
+        return;
+    }
+    line_.lineStyle = style;
+    line_.pattern = style == UserBitLn ? pattern : kLinePatterns[style];
+    line_.thickness = thickness;
+}
+
+void GraphicsDevice::SetFillStyle(int pattern, int colour) {
+    if (pattern < EmptyFill || pattern >= UserFill) {
+        result_ = grError;
+        return;
+    }
+    fill_ = {pattern, colour & kMaxColour};
+    fillRowsValid_ = false;
+}
+
+void GraphicsDevice::SetFillPattern(const FillPatternType& pattern, int colour) {
+    userPattern_ = pattern;
+    fill_ = {UserFill, colour & kMaxColour};
+    fillRowsValid_ = false;
+}
+
+const uint8_t* GraphicsDevice::FillRow(int y) {
+    if (!fillRowsValid_) {
+        const FillPatternType& pat = fill_.pattern == UserFill ? userPattern_ : kFillPatterns[fill_.pattern];
+        const auto c = static_cast<uint8_t>(fill_.color);
+        for (int r = 0; r < 8; ++r)
+            for (int x = 0; x < kScreenWidth; ++x)
+                fillRows_[r][x] = (pat[r] >> (7 - (x & 7))) & 1 ? c : uint8_t{0};
+        fillRowsValid_ = true;
+    }
+    return fillRows_[y & 7].data();
+}
+
+// --- pixels ------------------------------------------------------------------------------
+
+void GraphicsDevice::PlotAbs(int x, int y, uint8_t colour, bool xorMode) {
+    if (x < clip_.x0 || x > clip_.x1 || y < clip_.y0 || y > clip_.y1) return;
+    uint8_t& p = Active()[y * kScreenWidth + x];
+    p = xorMode ? static_cast<uint8_t>(p ^ colour) : colour;
+}
+
+void GraphicsDevice::FillSpanAbs(int y, int x0, int x1) {
+    if (y < clip_.y0 || y > clip_.y1) return;
+    x0 = std::max(x0, clip_.x0);
+    x1 = std::min(x1, clip_.x1);
+    if (x0 > x1) return;
+    std::memcpy(Active() + y * kScreenWidth + x0, FillRow(y) + x0, x1 - x0 + 1);
+}
+
+void GraphicsDevice::PutPixel(int x, int y, int colour) {
+    PlotAbs(viewport_.x1 + Clamp16(x), viewport_.y1 + Clamp16(y), static_cast<uint8_t>(colour & kMaxColour), false);
+    Touch();
+}
+
+int GraphicsDevice::GetPixel(int x, int y) const {
+    const int ax = viewport_.x1 + Clamp16(x), ay = viewport_.y1 + Clamp16(y);
+    if (ax < 0 || ax >= kScreenWidth || ay < 0 || ay >= kScreenHeight) return 0;
+    return Active()[ay * kScreenWidth + ax];
+}
+
+uint8_t GraphicsDevice::PixelAt(int page, int x, int y) const {
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
+    return pages_[page & 1][y * kScreenWidth + x];
+}
+
+// --- lines -------------------------------------------------------------------------------
+
+void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pattern, uint8_t colour,
+                                    bool xorMode) {
+    // Nothing to do when the line's bounding box misses the clip rectangle.
+    if (std::max(x0, x1) < clip_.x0 || std::min(x0, x1) > clip_.x1 || std::max(y0, y1) < clip_.y0 ||
+        std::min(y0, y1) > clip_.y1)
+        return;
+    const bool inside = std::min(x0, x1) >= clip_.x0 && std::max(x0, x1) <= clip_.x1 &&
+                        std::min(y0, y1) >= clip_.y0 && std::max(y0, y1) <= clip_.y1;
+    uint8_t* page = Active();
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int steps = xMajor ? dx : dy;
+    const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    int err = 2 * minor - major;
+    int x = x0, y = y0;
+    for (int i = 0; i <= steps; ++i) {
+        if ((pattern >> (15 - (i & 15))) & 1) {
+            if (inside || (x >= clip_.x0 && x <= clip_.x1 && y >= clip_.y0 && y <= clip_.y1)) {
+                uint8_t& p = page[y * kScreenWidth + x];
+                p = xorMode ? static_cast<uint8_t>(p ^ colour) : colour;
+            }
+        }
+        if (err > 0) {
+            if (xMajor) y += sy; else x += sx;
+            err -= 2 * major;
+        }
+        err += 2 * minor;
+        if (xMajor) x += sx; else y += sy;
+    }
+}
+
+void GraphicsDevice::StyledLineAbs(int x0, int y0, int x1, int y1, bool xorMode) {
+    if (line_.thickness != ThickWidth) {
+        PatternLineAbs(x0, y0, x1, y1, line_.pattern, colour_, xorMode);
+        return;
+    }
+    const bool flat = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    for (int o = -1; o <= 1; ++o) {
+        if (flat)
+            PatternLineAbs(x0, y0 + o, x1, y1 + o, line_.pattern, colour_, xorMode);
+        else
+            PatternLineAbs(x0 + o, y0, x1 + o, y1, line_.pattern, colour_, xorMode);
+    }
+}
+
+void GraphicsDevice::SolidLineAbs(int x0, int y0, int x1, int y1, int thickness) {
+    if (thickness != ThickWidth) {
+        PatternLineAbs(x0, y0, x1, y1, 0xFFFF, colour_, false);
+        return;
+    }
+    const bool flat = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    for (int o = -1; o <= 1; ++o) {
+        if (flat)
+            PatternLineAbs(x0, y0 + o, x1, y1 + o, 0xFFFF, colour_, false);
+        else
+            PatternLineAbs(x0 + o, y0, x1 + o, y1, 0xFFFF, colour_, false);
+    }
+}
+
+void GraphicsDevice::Line(int x1, int y1, int x2, int y2) {
+    const int ox = viewport_.x1, oy = viewport_.y1;
+    StyledLineAbs(ox + Clamp16(x1), oy + Clamp16(y1), ox + Clamp16(x2), oy + Clamp16(y2), writeMode_ == XorPut);
+    Touch();
+}
+
+void GraphicsDevice::LineTo(int x, int y) {
+    Line(cpX_, cpY_, x, y);
+    MoveTo(x, y);
+}
+
+void GraphicsDevice::LineRel(int dx, int dy) { LineTo(cpX_ + Clamp16(dx), cpY_ + Clamp16(dy)); }
+
+void GraphicsDevice::Rectangle(int x1, int y1, int x2, int y2) {
+    int l = viewport_.x1 + Clamp16(std::min(x1, x2)), r = viewport_.x1 + Clamp16(std::max(x1, x2));
+    int t = viewport_.y1 + Clamp16(std::min(y1, y2)), b = viewport_.y1 + Clamp16(std::max(y1, y2));
+    const bool xorMode = writeMode_ == XorPut;
+    Touch();
+    if (l == r || t == b) {
+        StyledLineAbs(l, t, r, b, xorMode);
+        return;
+    }
+    const uint16_t pat = line_.pattern;
+    if (line_.thickness != ThickWidth) {
+        // Each pixel of the outline once, so that XOR draws show the corners.
+        PatternLineAbs(l, t, r, t, pat, colour_, xorMode);
+        PatternLineAbs(l, b, r, b, pat, colour_, xorMode);
+        if (b - t >= 2) {
+            PatternLineAbs(l, t + 1, l, b - 1, static_cast<uint16_t>(pat << 1 | pat >> 15), colour_, xorMode);
+            PatternLineAbs(r, t + 1, r, b - 1, static_cast<uint16_t>(pat << 1 | pat >> 15), colour_, xorMode);
+        }
+        return;
+    }
+    // Thick: bands of three pixels along each side, the corner blocks belonging to the
+    // horizontal bands; a pixel covered by two bands is drawn once.
+    auto band = [&](int ax, int ay, int bx, int by, uint16_t p) { PatternLineAbs(ax, ay, bx, by, p, colour_, xorMode); };
+    const int top0 = t - 1, top1 = std::min(t + 1, b - 2);
+    const int bot0 = std::max(b - 1, top1 + 1), bot1 = b + 1;
+    for (int y = top0; y <= top1; ++y) band(l, y, r, y, pat);
+    for (int y = bot0; y <= bot1; ++y) band(l, y, r, y, pat);
+    if (bot0 - top1 > 1) {
+        const auto vpat = static_cast<uint16_t>(pat << 2 | pat >> 14);
+        for (int x = l - 1; x <= l + 1; ++x) band(x, top1 + 1, x, bot0 - 1, vpat);
+        for (int x = std::max(r - 1, l + 2); x <= r + 1; ++x) band(x, top1 + 1, x, bot0 - 1, vpat);
+    }
+}
+
+void GraphicsDevice::Bar(int x1, int y1, int x2, int y2) {
+    const int l = viewport_.x1 + Clamp16(std::min(x1, x2)), r = viewport_.x1 + Clamp16(std::max(x1, x2));
+    const int t = viewport_.y1 + Clamp16(std::min(y1, y2)), b = viewport_.y1 + Clamp16(std::max(y1, y2));
+    const int y0 = std::max(t, clip_.y0), yEnd = std::min(b, clip_.y1);
+    for (int y = y0; y <= yEnd; ++y) FillSpanAbs(y, l, r);
+    Touch();
+}
+
+void GraphicsDevice::Bar3D(int x1, int y1, int x2, int y2, int depth, bool top) {
+    Bar(x1, y1, x2, y2);
+    const int l = viewport_.x1 + Clamp16(std::min(x1, x2)), r = viewport_.x1 + Clamp16(std::max(x1, x2));
+    const int t = viewport_.y1 + Clamp16(std::min(y1, y2)), b = viewport_.y1 + Clamp16(std::max(y1, y2));
+    const int d = Clamp16(depth), dy = d * 3 / 4;
+    // The outline: the face, then the top and the right side receding by (d, -dy).
+    StyledLineAbs(l, t, r, t, false);
+    StyledLineAbs(r, t, r, b, false);
+    StyledLineAbs(r, b, l, b, false);
+    StyledLineAbs(l, b, l, t, false);
+    if (d != 0) {
+        if (top) {
+            StyledLineAbs(l, t, l + d, t - dy, false);
+            StyledLineAbs(l + d, t - dy, r + d, t - dy, false);
+        }
+        StyledLineAbs(r + d, t - dy, r + d, b - dy, false);
+        StyledLineAbs(r + d, b - dy, r, b, false);
+        if (top) StyledLineAbs(r, t, r + d, t - dy, false);
+    }
+    Touch();
+}
+
+void GraphicsDevice::DrawPoly(std::span<const PointType> points) {
+    const int ox = viewport_.x1, oy = viewport_.y1;
+    const bool xorMode = writeMode_ == XorPut;
+    if (points.size() == 1)
+        StyledLineAbs(ox + Clamp16(points[0].x), oy + Clamp16(points[0].y), ox + Clamp16(points[0].x),
+                      oy + Clamp16(points[0].y), xorMode);
+    for (size_t i = 1; i < points.size(); ++i)
+        StyledLineAbs(ox + Clamp16(points[i - 1].x), oy + Clamp16(points[i - 1].y), ox + Clamp16(points[i].x),
+                      oy + Clamp16(points[i].y), xorMode);
+    Touch();
+}
+
+void GraphicsDevice::FillPoly(std::span<const PointType> points) {
+    if (points.empty()) return;
+    const int ox = viewport_.x1, oy = viewport_.y1;
+    std::vector<PointType> v;
+    v.reserve(points.size() + 1);
+    for (const auto& p : points) v.push_back({ox + Clamp16(p.x), oy + Clamp16(p.y)});
+    if (v.front().x != v.back().x || v.front().y != v.back().y) v.push_back(v.front());
+
+    // Interior: even-odd rule, pixel centres on integer coordinates.
+    int ymin = v[0].y, ymax = v[0].y;
+    for (const auto& p : v) {
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
+    }
+    ymin = std::max(ymin, clip_.y0);
+    ymax = std::min(ymax, clip_.y1);
+    std::vector<double> xs;
+    for (int y = ymin; y <= ymax; ++y) {
+        xs.clear();
+        for (size_t i = 1; i < v.size(); ++i) {
+            const PointType a = v[i - 1], b = v[i];
+            if (a.y == b.y) continue;
+            const PointType lo = a.y < b.y ? a : b, hi = a.y < b.y ? b : a;
+            if (y < lo.y || y >= hi.y) continue;
+            xs.push_back(lo.x + static_cast<double>(y - lo.y) * (hi.x - lo.x) / (hi.y - lo.y));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t i = 0; i + 1 < xs.size(); i += 2)
+            FillSpanAbs(y, static_cast<int>(std::lround(xs[i])), static_cast<int>(std::lround(xs[i + 1])));
+    }
+    // Outline in the drawing colour, line style and thickness.
+    for (size_t i = 1; i < v.size(); ++i) StyledLineAbs(v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, false);
+    Touch();
+}
+
+// --- ellipses ----------------------------------------------------------------------------
+
+void GraphicsDevice::DrawEllipseArc(int cx, int cy, int start, int end, int xr, int yr, bool pie) {
+    xr = std::min(std::abs(xr), 32767);
+    yr = std::min(std::abs(yr), 32767);
+    const AngleRange range = MakeRange(start, end);
+    std::vector<QuadPoint> quad;
+    EllipseQuadrant(xr, yr, quad);
+
+    const int thick = line_.thickness;
+    auto plot = [&](int dx, int dy, bool steep) {
+        const int x = cx + dx, y = cy + dy;
+        PlotAbs(x, y, colour_, false);
+        if (thick == ThickWidth) {
+            if (steep) {
+                PlotAbs(x - 1, y, colour_, false);
+                PlotAbs(x + 1, y, colour_, false);
+            } else {
+                PlotAbs(x, y - 1, colour_, false);
+                PlotAbs(x, y + 1, colour_, false);
+            }
+        }
+    };
+
+    // The outline pixels nearest to the start and end angles: an arc always reaches
+    // them, and a pie slice's radii end there.
+    double bestStart = 1e9, bestEnd = 1e9;
+    int sx = xr, sy = 0, ex = xr, ey = 0;
+    bool sSteep = true, eSteep = true;
+    static constexpr int kSigns[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+    for (const auto& q : quad) {
+        for (const auto& s : kSigns) {
+            const int dx = q.x * s[0], dy = q.y * s[1];
+            if (range.full) {
+                plot(dx, dy, q.steep);
+                continue;
+            }
+            const double a = PointAngle(dx, dy, xr, yr);
+            if (range.Contains(a)) plot(dx, dy, q.steep);
+            const double ds = AngularDistance(a, range.start), de = AngularDistance(a, range.end);
+            if (ds < bestStart) bestStart = ds, sx = dx, sy = dy, sSteep = q.steep;
+            if (de < bestEnd) bestEnd = de, ex = dx, ey = dy, eSteep = q.steep;
+        }
+    }
+    if (!range.full) {
+        plot(sx, sy, sSteep);
+        plot(ex, ey, eSteep);
+    } else if (pie) {
+        sx = ex = xr;
+        sy = ey = 0;
+    }
+    if (pie) {
+        SolidLineAbs(cx, cy, cx + sx, cy + sy, thick);
+        SolidLineAbs(cx, cy, cx + ex, cy + ey, thick);
+    }
+}
+
+void GraphicsDevice::FillEllipseSpans(int cx, int cy, int xr, int yr, int start, int end, bool wedge) {
+    xr = std::min(std::abs(xr), 32767);
+    yr = std::min(std::abs(yr), 32767);
+    std::vector<QuadPoint> quad;
+    EllipseQuadrant(xr, yr, quad);
+    std::vector<int> half(yr + 1, 0);  // half width of each row
+    for (const auto& q : quad) half[q.y] = std::max(half[q.y], q.x);
+    const AngleRange range = wedge ? MakeRange(start, end) : AngleRange{};
+    uint8_t* page = Active();
+    for (int dy = -yr; dy <= yr; ++dy) {
+        const int y = cy + dy;
+        if (y < clip_.y0 || y > clip_.y1) continue;
+        const int w = half[std::abs(dy)];
+        if (range.full) {
+            FillSpanAbs(y, cx - w, cx + w);
+            continue;
+        }
+        const uint8_t* row = FillRow(y);
+        const int x0 = std::max(cx - w, clip_.x0), x1 = std::min(cx + w, clip_.x1);
+        for (int x = x0; x <= x1; ++x) {
+            const int dx = x - cx;
+            if ((dx == 0 && dy == 0) || range.Contains(PointAngle(dx, dy, xr, yr)))
+                page[y * kScreenWidth + x] = row[x];
+        }
+    }
+}
+
+void GraphicsDevice::Circle(int x, int y, int radius) {
+    const int r = std::min(std::abs(Clamp16(radius)), 32767);
+    DrawEllipseArc(viewport_.x1 + Clamp16(x), viewport_.y1 + Clamp16(y), 0, 360, r, CircleYRadius(r), false);
+    Touch();
+}
+
+void GraphicsDevice::Arc(int x, int y, int startAngle, int endAngle, int radius) {
+    const int r = std::min(std::abs(Clamp16(radius)), 32767);
+    DrawEllipseArc(viewport_.x1 + Clamp16(x), viewport_.y1 + Clamp16(y), startAngle, endAngle, r, CircleYRadius(r),
+                   false);
+    Touch();
+}
+
+void GraphicsDevice::Ellipse(int x, int y, int startAngle, int endAngle, int xRadius, int yRadius) {
+    DrawEllipseArc(viewport_.x1 + Clamp16(x), viewport_.y1 + Clamp16(y), startAngle, endAngle, Clamp16(xRadius),
+                   Clamp16(yRadius), false);
+    Touch();
+}
+
+void GraphicsDevice::FillEllipse(int x, int y, int xRadius, int yRadius) {
+    const int cx = viewport_.x1 + Clamp16(x), cy = viewport_.y1 + Clamp16(y);
+    FillEllipseSpans(cx, cy, Clamp16(xRadius), Clamp16(yRadius), 0, 360, false);
+    DrawEllipseArc(cx, cy, 0, 360, Clamp16(xRadius), Clamp16(yRadius), false);
+    Touch();
+}
+
+void GraphicsDevice::PieSlice(int x, int y, int startAngle, int endAngle, int radius) {
+    const int r = std::min(std::abs(Clamp16(radius)), 32767);
+    Sector(x, y, startAngle, endAngle, r, CircleYRadius(r));
+}
+
+void GraphicsDevice::Sector(int x, int y, int startAngle, int endAngle, int xRadius, int yRadius) {
+    const int cx = viewport_.x1 + Clamp16(x), cy = viewport_.y1 + Clamp16(y);
+    FillEllipseSpans(cx, cy, Clamp16(xRadius), Clamp16(yRadius), startAngle, endAngle, true);
+    DrawEllipseArc(cx, cy, startAngle, endAngle, Clamp16(xRadius), Clamp16(yRadius), true);
+    Touch();
+}
+
+// --- flood fill --------------------------------------------------------------------------
+
+void GraphicsDevice::FloodFill(int x, int y, int border) {
+    const int sx = viewport_.x1 + Clamp16(x), sy = viewport_.y1 + Clamp16(y);
+    const ClipRect c = clip_;
+    if (sx < c.x0 || sx > c.x1 || sy < c.y0 || sy > c.y1) return;
+    const auto b = static_cast<uint8_t>(border & kMaxColour);
+    const uint8_t* page = Active();
+    if (page[sy * kScreenWidth + sx] == b) return;
+
+    // Find the region first (every pixel reachable without crossing the border colour),
+    // then paint it, so that the pattern's own pixels never stop or feed the search.
+    const int w = c.x1 - c.x0 + 1, h = c.y1 - c.y0 + 1;
+    std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+    auto open = [&](int px, int py) {
+        return page[py * kScreenWidth + px] != b && !seen[(py - c.y0) * w + (px - c.x0)];
+    };
+    struct Span {
+        int y, x0, x1;
+    };
+    std::vector<Span> spans;
+    std::vector<PointType> stack{{sx, sy}};
+    while (!stack.empty()) {
+        const PointType p = stack.back();
+        stack.pop_back();
+        if (!open(p.x, p.y)) continue;
+        int l = p.x, r = p.x;
+        while (l > c.x0 && open(l - 1, p.y)) --l;
+        while (r < c.x1 && open(r + 1, p.y)) ++r;
+        std::memset(&seen[(p.y - c.y0) * w + (l - c.x0)], 1, r - l + 1);
+        spans.push_back({p.y, l, r});
+        for (int ny : {p.y - 1, p.y + 1}) {
+            if (ny < c.y0 || ny > c.y1) continue;
+            bool inRun = false;
+            for (int nx = l; nx <= r; ++nx) {
+                const bool o = open(nx, ny);
+                if (o && !inRun) stack.push_back({nx, ny});
+                inRun = o;
+            }
+        }
+    }
+    for (const Span& s : spans) FillSpanAbs(s.y, s.x0, s.x1);
+    Touch();
+}
+
+// --- image blocks ------------------------------------------------------------------------
+
+uint32_t GraphicsDevice::ImageBytes(int x1, int y1, int x2, int y2) {
+    const int64_t w = std::abs(static_cast<int64_t>(Clamp16(x2)) - Clamp16(x1)) + 1;
+    const int64_t h = std::abs(static_cast<int64_t>(Clamp16(y2)) - Clamp16(y1)) + 1;
+    const int64_t bytesPerPlane = (w - 1) / 8 + 1;
+    return static_cast<uint32_t>(6 + 4 * bytesPerPlane * h);
+}
+
+uint32_t GraphicsDevice::ImageSize(int x1, int y1, int x2, int y2) {
+    const uint32_t n = ImageBytes(x1, y1, x2, y2);
+    if (n >= 65536) {
+        result_ = grError;
+        return 0;
+    }
+    return n;
+}
+
+bool GraphicsDevice::GetImage(int x1, int y1, int x2, int y2, std::span<uint8_t> block) {
+    const int l = viewport_.x1 + Clamp16(std::min(x1, x2)), t = viewport_.y1 + Clamp16(std::min(y1, y2));
+    const int w = std::abs(Clamp16(x2) - Clamp16(x1)) + 1, h = std::abs(Clamp16(y2) - Clamp16(y1)) + 1;
+    const uint32_t total = ImageBytes(x1, y1, x2, y2);
+    if (block.size() < total - 2) {
+        result_ = grError;
+        return false;
+    }
+    const int bpp = (w - 1) / 8 + 1;
+    block[0] = static_cast<uint8_t>((w - 1) & 0xFF);
+    block[1] = static_cast<uint8_t>((w - 1) >> 8);
+    block[2] = static_cast<uint8_t>((h - 1) & 0xFF);
+    block[3] = static_cast<uint8_t>((h - 1) >> 8);
+    const uint8_t* page = Active();
+    size_t at = 4;
+    for (int row = 0; row < h; ++row) {
+        const int y = t + row;
+        uint8_t* planes[4];
+        for (int p = 0; p < 4; ++p) planes[p] = &block[at + static_cast<size_t>(p) * bpp];  // plane 3 first
+        std::memset(&block[at], 0, static_cast<size_t>(4) * bpp);
+        if (y >= 0 && y < kScreenHeight) {
+            for (int col = 0; col < w; ++col) {
+                const int x = l + col;
+                if (x < 0 || x >= kScreenWidth) continue;
+                const uint8_t c = page[y * kScreenWidth + x];
+                const auto bit = static_cast<uint8_t>(0x80 >> (col & 7));
+                for (int p = 0; p < 4; ++p)
+                    if (c & (8 >> p)) planes[p][col >> 3] |= bit;
+            }
+        }
+        at += static_cast<size_t>(4) * bpp;
+    }
+    for (size_t i = at; i < total && i < block.size(); ++i) block[i] = 0;  // padding
+    return true;
+}
+
+void GraphicsDevice::PutImage(int x, int y, std::span<const uint8_t> block, int op) {
+    if (block.size() < 4) return;
+    const int w = (block[0] | block[1] << 8) + 1, h = (block[2] | block[3] << 8) + 1;
+    const int left = viewport_.x1 + Clamp16(x), top = viewport_.y1 + Clamp16(y);
+    if (left < 0 || left + w > kScreenWidth) return;  // no room to the right: not drawn at all
+    const int bpp = (w - 1) / 8 + 1;
+    const size_t rowBytes = static_cast<size_t>(4) * bpp;
+    const int rowsHeld = static_cast<int>(std::min<size_t>(h, (block.size() - 4) / rowBytes));
+    uint8_t* page = Active();
+    for (int row = 0; row < rowsHeld; ++row) {
+        const int sy = top + row;
+        if (sy < 0) continue;
+        if (sy >= kScreenHeight) break;
+        const uint8_t* planes = &block[4 + row * rowBytes];
+        uint8_t* dst = page + sy * kScreenWidth + left;
+        for (int col = 0; col < w; ++col) {
+            const int byte = col >> 3, shift = 7 - (col & 7);
+            const auto c = static_cast<uint8_t>(((planes[byte] >> shift) & 1) << 3 | ((planes[bpp + byte] >> shift) & 1) << 2 |
+                                                ((planes[2 * bpp + byte] >> shift) & 1) << 1 |
+                                                ((planes[3 * bpp + byte] >> shift) & 1));
+            uint8_t& d = dst[col];
+            switch (op) {
+                case XorPut: d = static_cast<uint8_t>(d ^ c); break;
+                case OrPut: d = static_cast<uint8_t>(d | c); break;
+                case AndPut: d = static_cast<uint8_t>(d & c); break;
+                case NotPut: d = static_cast<uint8_t>(~c & kMaxColour); break;
+                default: d = c; break;
+            }
+        }
+    }
+    Touch();
+}
+
+// --- video BIOS text and raw copies ------------------------------------------------------
+
+void GraphicsDevice::BiosSetCursor(int page, int row, int column) {
+    if (page < 0 || page >= kPageCount) return;
+    biosCursor_[page] = {row, column};
+}
+
+void GraphicsDevice::CopyPage0Rows(int firstByte, int byteCount, int top, int height, int destTop) {
+    if (byteCount <= 0 || height <= 0 || firstByte < 0 || firstByte + byteCount > kScreenWidth / 8 || top < 0 ||
+        destTop < 0 || top + height > kScreenHeight || destTop + height > kScreenHeight)
+        return;
+    uint8_t* page = pages_[0].data();
+    const size_t n = static_cast<size_t>(byteCount) * 8;
+    const int x = firstByte * 8;
+    if (destTop < top) {
+        for (int r = 0; r < height; ++r)
+            std::memmove(page + (destTop + r) * kScreenWidth + x, page + (top + r) * kScreenWidth + x, n);
+    } else {
+        for (int r = height - 1; r >= 0; --r)
+            std::memmove(page + (destTop + r) * kScreenWidth + x, page + (top + r) * kScreenWidth + x, n);
+    }
+    ++pageVersion_[0];
+}
+
+}  // namespace qm

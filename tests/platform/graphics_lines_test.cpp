@@ -1,0 +1,291 @@
+// Lines, rectangles, bars, write modes, line styles and the viewport.
+#include <gtest/gtest.h>
+
+#include "graphics_test_util.h"
+#include "platform/graphics_device.h"
+
+namespace qm {
+namespace {
+
+using test::Box;
+using test::LitPixels;
+using test::Pixel;
+using test::RowText;
+
+TEST(Lines, IncludeBothEndPointsInEveryDirection) {
+    struct Case {
+        int x0, y0, x1, y1;
+        size_t pixels;
+    };
+    const Case cases[] = {
+        {10, 10, 20, 10, 11}, {20, 10, 10, 10, 11}, {10, 10, 10, 30, 21}, {10, 30, 10, 10, 21},
+        {10, 10, 20, 15, 11}, {20, 15, 10, 10, 11}, {10, 10, 15, 30, 21}, {5, 5, 5, 5, 1},
+    };
+    for (const Case& c : cases) {
+        GraphicsDevice g;
+        g.Line(c.x0, c.y0, c.x1, c.y1);
+        const auto lit = LitPixels(g);
+        EXPECT_EQ(lit.size(), c.pixels) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+        EXPECT_TRUE(lit.count({c.x0, c.y0}));
+        EXPECT_TRUE(lit.count({c.x1, c.y1}));
+    }
+}
+
+TEST(Lines, DiagonalStepsOnePixelAtATime) {
+    GraphicsDevice g;
+    g.Line(0, 0, 9, 3);
+    const auto lit = LitPixels(g);
+    ASSERT_EQ(lit.size(), 10u);
+    for (int x = 0; x <= 9; ++x) {
+        int count = 0;
+        for (int y = 0; y <= 3; ++y) count += lit.count({x, y}) ? 1 : 0;
+        EXPECT_EQ(count, 1) << "column " << x;
+    }
+}
+
+TEST(Lines, PatternsStartWithTheMostSignificantBitAtTheStartPoint) {
+    struct Case {
+        int style;
+        uint16_t user;
+        const char* row;  // pixels 0..31 of a line drawn from x 0 to x 31
+    };
+    const Case cases[] = {
+        {SolidLn, 0, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
+        {DottedLn, 0, "..FF..FF..FF..FF..FF..FF..FF..FF"},  // 3333
+        {CenterLn, 0, "...FFFF...FFFFFF...FFFF...FFFFFF"},  // 1E3F
+        {DashedLn, 0, "...FFFFF...FFFFF...FFFFF...FFFFF"},  // 1F1F
+        {UserBitLn, 0x8001, "F..............FF..............F"},
+    };
+    for (const Case& c : cases) {
+        GraphicsDevice g;
+        g.SetLineStyle(c.style, c.user, NormWidth);
+        g.Line(0, 0, 31, 0);
+        EXPECT_EQ(RowText(g, 0, 0, 31), c.row) << "style " << c.style;
+    }
+}
+
+TEST(Lines, PatternRestartsAtEveryLineAndRunsFromTheStartPoint) {
+    GraphicsDevice g;
+    g.SetLineStyle(UserBitLn, 0xC000, NormWidth);
+    g.Line(20, 0, 0, 0);  // drawn right to left: the set bits land at x 20 and 19
+    EXPECT_EQ(RowText(g, 0, 0, 20), "...FF..............FF");
+    g.Line(0, 2, 20, 2);
+    EXPECT_EQ(RowText(g, 2, 0, 20), "FF..............FF...");
+}
+
+TEST(Lines, ThickLinesAreThreeParallelLines) {
+    GraphicsDevice g;
+    g.SetLineStyle(SolidLn, 0, ThickWidth);
+    g.Line(10, 10, 30, 14);  // closer to horizontal: offset up and down
+    for (int x = 10; x <= 30; ++x) {
+        int count = 0;
+        for (int y = 0; y < 30; ++y) count += g.PixelAt(0, x, y) != 0;
+        EXPECT_EQ(count, 3) << "column " << x;
+    }
+    GraphicsDevice v;
+    v.SetLineStyle(SolidLn, 0, ThickWidth);
+    v.Line(50, 10, 54, 40);  // closer to vertical: offset left and right
+    for (int y = 10; y <= 40; ++y) {
+        int count = 0;
+        for (int x = 40; x < 70; ++x) count += v.PixelAt(0, x, y) != 0;
+        EXPECT_EQ(count, 3) << "row " << y;
+    }
+    EXPECT_TRUE(test::LitPixels(v).count({49, 10}));
+    EXPECT_TRUE(test::LitPixels(v).count({51, 10}));
+}
+
+TEST(Lines, InvalidLineSettingsAreRefusedAndChangeNothing) {
+    GraphicsDevice g;
+    g.SetLineStyle(DashedLn, 0, ThickWidth);
+    g.GraphResult();
+    g.SetLineStyle(5, 0, NormWidth);
+    EXPECT_EQ(g.GraphResult(), grError);
+    g.SetLineStyle(SolidLn, 0, 2);
+    EXPECT_EQ(g.GraphResult(), grError);
+    EXPECT_EQ(g.GetLineSettings().lineStyle, DashedLn);
+    EXPECT_EQ(g.GetLineSettings().pattern, 0x1F1F);
+    EXPECT_EQ(g.GetLineSettings().thickness, ThickWidth);
+}
+
+// Drawing a shape twice in XOR leaves the page exactly as it was.
+TEST(WriteMode, XorTwiceRestoresThePage) {
+    struct Case {
+        const char* name;
+        int style, thickness;
+        void (*draw)(GraphicsDevice&);
+    };
+    const Case cases[] = {
+        {"line", SolidLn, NormWidth, [](GraphicsDevice& g) { g.Line(3, 7, 200, 90); }},
+        {"thick dashed line", DashedLn, ThickWidth, [](GraphicsDevice& g) { g.Line(300, 10, 100, 200); }},
+        {"rectangle", SolidLn, NormWidth, [](GraphicsDevice& g) { g.Rectangle(20, 20, 120, 80); }},
+        {"thick rectangle", DottedLn, ThickWidth, [](GraphicsDevice& g) { g.Rectangle(120, 80, 20, 20); }},
+        {"thin thick rectangle", SolidLn, ThickWidth, [](GraphicsDevice& g) { g.Rectangle(50, 50, 52, 51); }},
+        {"polyline", CenterLn, NormWidth,
+         [](GraphicsDevice& g) {
+             const PointType pts[] = {{10, 10}, {100, 40}, {30, 90}, {10, 10}};
+             g.DrawPoly(pts);
+         }},
+    };
+    for (const Case& c : cases) {
+        GraphicsDevice g;
+        g.SetFillStyle(InterleaveFill, 5);
+        g.Bar(0, 0, 639, 349);  // a busy background
+        const auto before = test::PageCopy(g);
+        g.SetWriteMode(XorPut);
+        g.SetColor(15);
+        g.SetLineStyle(c.style, 0, c.thickness);
+        c.draw(g);
+        EXPECT_NE(test::PageCopy(g), before) << c.name;
+        c.draw(g);
+        EXPECT_EQ(test::PageCopy(g), before) << c.name;
+    }
+}
+
+TEST(WriteMode, XorRectangleShowsEveryCorner) {
+    GraphicsDevice g;
+    g.SetWriteMode(XorPut);
+    g.Rectangle(10, 10, 20, 15);
+    for (Pixel p : {Pixel{10, 10}, Pixel{20, 10}, Pixel{10, 15}, Pixel{20, 15}})
+        EXPECT_EQ(g.PixelAt(0, p.first, p.second), 15) << p.first << "," << p.second;
+    EXPECT_EQ(LitPixels(g).size(), 2u * 11 + 2u * 4);
+}
+
+TEST(WriteMode, AppliesToLinesButNotToBarsOrPixels) {
+    GraphicsDevice g;
+    g.SetColor(3);
+    g.PutPixel(5, 5, 6);
+    g.SetWriteMode(XorPut);
+    g.PutPixel(5, 5, 1);
+    EXPECT_EQ(g.PixelAt(0, 5, 5), 1);
+    g.SetFillStyle(SolidFill, 2);
+    g.Bar(0, 0, 3, 3);
+    g.Bar(0, 0, 3, 3);
+    EXPECT_EQ(g.PixelAt(0, 1, 1), 2);
+}
+
+TEST(Rectangles, OutlineAndBarIncludeBothCorners) {
+    GraphicsDevice g;
+    g.Rectangle(10, 20, 30, 40);
+    EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{10, 20, 30, 40}));
+    EXPECT_EQ(g.PixelAt(0, 20, 30), 0);  // hollow
+    GraphicsDevice b;
+    b.Bar(30, 40, 10, 20);  // corners in either order
+    EXPECT_EQ(test::BoundsOf(LitPixels(b)), (Box{10, 20, 30, 40}));
+    EXPECT_EQ(LitPixels(b).size(), 21u * 21u);
+}
+
+TEST(Rectangles, ThickOutlineIsThreePixelsWide) {
+    GraphicsDevice g;
+    g.SetLineStyle(SolidLn, 0, ThickWidth);
+    g.Rectangle(10, 10, 30, 30);
+    EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{9, 9, 31, 31}));
+    EXPECT_EQ(RowText(g, 20, 8, 32), ".FFF.................FFF.");
+    EXPECT_EQ(g.PixelAt(0, 12, 12), 0);
+}
+
+TEST(Rectangles, Bar3DOutlinesTheFaceAndItsDepth) {
+    GraphicsDevice g;
+    g.SetColor(4);
+    g.SetFillStyle(SolidFill, 2);
+    g.Bar3D(100, 100, 140, 120, 8, true);
+    EXPECT_EQ(g.PixelAt(0, 120, 110), 2);  // face
+    EXPECT_EQ(g.PixelAt(0, 100, 110), 4);  // outline
+    EXPECT_EQ(g.PixelAt(0, 148, 110), 4);  // receding right side
+    EXPECT_EQ(g.PixelAt(0, 120, 94), 4);   // top, 3/4 of the depth up
+}
+
+TEST(Viewport, OriginAndClipping) {
+    GraphicsDevice g;
+    g.SetViewPort(100, 50, 199, 99, true);
+    g.Line(-20, 10, 300, 10);
+    EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{100, 60, 199, 60}));
+    g.PutPixel(0, 0, 3);
+    EXPECT_EQ(g.PixelAt(0, 100, 50), 3);
+    EXPECT_EQ(g.GetPixel(0, 0), 3);
+    g.SetFillStyle(SolidFill, 1);
+    g.Bar(-5, -5, 5, 5);
+    EXPECT_EQ(g.PixelAt(0, 99, 50), 0);
+    EXPECT_EQ(g.PixelAt(0, 105, 55), 1);
+    EXPECT_EQ(g.PixelAt(0, 106, 55), 0);
+}
+
+TEST(Viewport, WithoutClippingDrawsAnywhereOnTheScreen) {
+    GraphicsDevice g;
+    g.SetViewPort(100, 50, 199, 99, false);
+    g.Line(-20, 0, 300, 0);
+    EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{80, 50, 400, 50}));
+    g.Line(-200, 5, 700, 5);  // off the screen on both sides: cut at the screen
+    EXPECT_EQ(g.PixelAt(0, 0, 55), 15);
+    EXPECT_EQ(g.PixelAt(0, 639, 55), 15);
+}
+
+TEST(Viewport, InvalidViewportIsRefusedAndSettingOneHomesThePosition) {
+    GraphicsDevice g;
+    g.SetViewPort(10, 10, 100, 100, true);
+    g.MoveTo(40, 40);
+    g.SetViewPort(0, 0, 640, 349, true);
+    EXPECT_EQ(g.GraphResult(), grError);
+    EXPECT_EQ(g.GetViewSettings().x2, 100);
+    EXPECT_EQ(g.GetX(), 40);
+    g.SetViewPort(20, 20, 30, 30, true);
+    EXPECT_EQ(g.GetX(), 0);
+    EXPECT_EQ(g.GetY(), 0);
+}
+
+TEST(Viewport, ClearViewPortClearsOnlyTheViewport) {
+    GraphicsDevice g;
+    g.SetFillStyle(SolidFill, 9);
+    g.Bar(0, 0, 639, 349);
+    g.SetViewPort(10, 10, 19, 19, true);
+    g.MoveTo(5, 5);
+    g.ClearViewPort();
+    EXPECT_EQ(test::CountColour(g, 0), 100);
+    EXPECT_EQ(g.PixelAt(0, 9, 9), 9);
+    EXPECT_EQ(g.GetX(), 0);
+}
+
+TEST(Pages, ActiveAndVisualPagesAreIndependent) {
+    GraphicsDevice g;
+    g.SetActivePage(1);
+    g.PutPixel(1, 1, 7);
+    EXPECT_EQ(g.GetVisualPage(), 0);
+    EXPECT_EQ(g.PixelAt(1, 1, 1), 7);
+    EXPECT_EQ(g.PixelAt(0, 1, 1), 0);
+    const auto v0 = g.PageVersion(0);
+    g.ClearDevice();
+    EXPECT_EQ(g.PixelAt(1, 1, 1), 0);
+    EXPECT_EQ(g.PageVersion(0), v0);
+    g.SetVisualPage(1);
+    EXPECT_EQ(g.GetActivePage(), 1);
+}
+
+TEST(Defaults, GraphDefaultsResetsTheDrawingState) {
+    GraphicsDevice g;
+    g.SetViewPort(5, 5, 50, 50, false);
+    g.SetColor(3);
+    g.SetWriteMode(XorPut);
+    g.SetLineStyle(DottedLn, 0, ThickWidth);
+    g.SetFillStyle(HatchFill, 4);
+    g.SetTextStyle(TriplexFont, VertDir, 5);
+    g.SetTextJustify(CenterText, CenterText);
+    g.SetPalette(3, 9);
+    g.GraphDefaults();
+    EXPECT_EQ(g.GetViewSettings().x1, 0);
+    EXPECT_EQ(g.GetViewSettings().x2, 639);
+    EXPECT_TRUE(g.GetViewSettings().clip);
+    EXPECT_EQ(g.GetColor(), 15);
+    EXPECT_EQ(g.GetWriteMode(), CopyPut);
+    EXPECT_EQ(g.GetLineSettings().lineStyle, SolidLn);
+    EXPECT_EQ(g.GetLineSettings().thickness, NormWidth);
+    EXPECT_EQ(g.GetFillSettings().pattern, SolidFill);
+    EXPECT_EQ(g.GetFillSettings().color, 15);
+    EXPECT_EQ(g.GetTextSettings().font, DefaultFont);
+    EXPECT_EQ(g.GetTextSettings().charSize, 1);
+    EXPECT_EQ(g.GetTextSettings().horiz, LeftText);
+    EXPECT_EQ(g.GetTextSettings().vert, TopText);
+    EXPECT_EQ(g.PaletteEntry(3), 3);
+    EXPECT_EQ(g.PaletteEntry(6), 20);
+}
+
+}  // namespace
+}  // namespace qm

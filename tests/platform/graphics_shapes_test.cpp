@@ -1,0 +1,343 @@
+// Circles, ellipses, arcs, pie slices, polygons, fill patterns and flood fill.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "graphics_test_util.h"
+#include "platform/graphics_device.h"
+
+namespace qm {
+namespace {
+
+using test::Box;
+using test::LitPixels;
+using test::Pixel;
+
+int Neighbours(const std::set<Pixel>& set, Pixel p) {
+    int n = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if ((dx || dy) && set.count({p.first + dx, p.second + dy})) ++n;
+    return n;
+}
+
+// A closed one-pixel curve: every pixel touches exactly two others, so there is no gap
+// and no doubled pixel anywhere, in particular where the octants meet.
+void ExpectCleanClosedCurve(const std::set<Pixel>& lit, const std::string& what) {
+    ASSERT_FALSE(lit.empty()) << what;
+    for (Pixel p : lit) EXPECT_EQ(Neighbours(lit, p), 2) << what << " at " << p.first << "," << p.second;
+}
+
+TEST(Circles, UseTheScreenAspectForTheYRadius) {
+    struct Case {
+        int r, yr;
+    };
+    for (Case c : {Case{40, 31}, Case{10, 7}, Case{1, 0}, Case{100, 77}, Case{3, 2}}) {
+        GraphicsDevice g;
+        g.Circle(320, 175, c.r);
+        EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{320 - c.r, 175 - c.yr, 320 + c.r, 175 + c.yr})) << "r " << c.r;
+    }
+}
+
+TEST(Circles, RadiusZeroIsOnePixel) {
+    GraphicsDevice g;
+    g.Circle(10, 10, 0);
+    EXPECT_EQ(LitPixels(g), (std::set<Pixel>{{10, 10}}));
+}
+
+TEST(Circles, OutlinesAreClosedOnePixelCurves) {
+    for (int r : {2, 5, 10, 17, 40, 99, 160}) {
+        GraphicsDevice g;
+        g.Circle(320, 175, r);
+        ExpectCleanClosedCurve(LitPixels(g), "circle r " + std::to_string(r));
+    }
+    struct E {
+        int xr, yr;
+    };
+    for (E e : {E{60, 20}, E{20, 60}, E{7, 5}, E{200, 170}, E{90, 12}}) {
+        GraphicsDevice g;
+        g.Ellipse(320, 175, 0, 360, e.xr, e.yr);
+        ExpectCleanClosedCurve(LitPixels(g), "ellipse " + std::to_string(e.xr) + "x" + std::to_string(e.yr));
+        EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{320 - e.xr, 175 - e.yr, 320 + e.xr, 175 + e.yr}));
+    }
+}
+
+// Very flat ellipses end in short straight runs at their tips; they must still reach
+// their full radius without a gap.
+TEST(Circles, FlatEllipsesReachTheirTipsWithoutGaps) {
+    struct E {
+        int xr, yr;
+    };
+    for (E e : {E{150, 3}, E{3, 150}, E{200, 1}, E{1, 100}}) {
+        GraphicsDevice g;
+        g.Ellipse(320, 175, 0, 360, e.xr, e.yr);
+        const auto lit = LitPixels(g);
+        EXPECT_EQ(test::BoundsOf(lit), (Box{320 - e.xr, 175 - e.yr, 320 + e.xr, 175 + e.yr}));
+        // Connected: a walk from one pixel reaches all of them.
+        std::set<Pixel> seen{*lit.begin()};
+        std::vector<Pixel> todo{*lit.begin()};
+        while (!todo.empty()) {
+            const Pixel p = todo.back();
+            todo.pop_back();
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const Pixel q{p.first + dx, p.second + dy};
+                    if (lit.count(q) && seen.insert(q).second) todo.push_back(q);
+                }
+        }
+        EXPECT_EQ(seen.size(), lit.size()) << e.xr << "x" << e.yr;
+    }
+}
+
+TEST(Circles, DegenerateEllipsesAreLines) {
+    GraphicsDevice g;
+    g.Ellipse(100, 100, 0, 360, 0, 10);
+    EXPECT_EQ(LitPixels(g).size(), 21u);
+    EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{100, 90, 100, 110}));
+    GraphicsDevice h;
+    h.Ellipse(100, 100, 0, 360, 10, 0);
+    EXPECT_EQ(test::BoundsOf(LitPixels(h)), (Box{90, 100, 110, 100}));
+}
+
+TEST(Circles, IgnoreLinePatternAndWriteModeButHonourThickness) {
+    GraphicsDevice g;
+    g.SetLineStyle(DottedLn, 0, NormWidth);
+    g.SetWriteMode(XorPut);
+    g.Circle(320, 175, 30);
+    const auto thin = LitPixels(g);
+    g.Circle(320, 175, 30);  // copy mode: drawing again changes nothing
+    EXPECT_EQ(LitPixels(g), thin);
+    GraphicsDevice plain;
+    plain.Circle(320, 175, 30);
+    EXPECT_EQ(LitPixels(plain), thin);  // solid despite the dotted style
+
+    GraphicsDevice thick;
+    thick.SetLineStyle(SolidLn, 0, ThickWidth);
+    thick.Circle(320, 175, 30);
+    EXPECT_EQ(test::BoundsOf(LitPixels(thick)), (Box{289, 175 - 24, 351, 175 + 24}));
+    // Three pixels across the curve at the four extremes.
+    EXPECT_EQ(test::RowText(thick, 175, 287, 293), "..FFF..");
+    for (int y : {175 - 24, 175 - 23, 175 - 22}) EXPECT_EQ(thick.PixelAt(0, 320, y), 15) << y;
+    EXPECT_EQ(thick.PixelAt(0, 320, 175 - 21), 0);
+}
+
+// Pixel angle about a centre, in degrees anticlockwise from 3 o'clock, on the circle's
+// own (aspect-corrected) scale.
+double AngleOf(Pixel p, int cx, int cy, double xr, double yr) {
+    double a = std::atan2(-(p.second - cy) / yr, (p.first - cx) / xr) * 180 / M_PI;
+    return a < 0 ? a + 360 : a;
+}
+
+TEST(Arcs, CoverExactlyTheirAngleRange) {
+    struct Case {
+        int start, end;
+        double lo, hi;  // accepted pixel angles (hi may pass 360)
+    };
+    const Case cases[] = {
+        {0, 90, 0, 90}, {90, 180, 90, 180}, {45, 135, 45, 135}, {300, 60, 300, 420}, {180, 360, 180, 360},
+        {10, 370, 0, 360},
+    };
+    const int cx = 320, cy = 175, r = 80, yr = 62;
+    for (const Case& c : cases) {
+        GraphicsDevice g;
+        g.Arc(cx, cy, c.start, c.end, r);
+        const auto lit = LitPixels(g);
+        ASSERT_FALSE(lit.empty());
+        for (Pixel p : lit) {
+            double a = AngleOf(p, cx, cy, r, yr);
+            if (a < c.lo - 1) a += 360;
+            EXPECT_GE(a, c.lo - 1.0) << c.start << "-" << c.end << " at " << p.first << "," << p.second;
+            EXPECT_LE(a, c.hi + 1.0) << c.start << "-" << c.end << " at " << p.first << "," << p.second;
+        }
+        // The arc reaches both of its end points.
+        for (int angle : {c.start, c.end}) {
+            const double t = angle * M_PI / 180;
+            const Pixel end{cx + static_cast<int>(std::lround(r * std::cos(t))),
+                            cy - static_cast<int>(std::lround(yr * std::sin(t)))};
+            bool near = false;
+            for (Pixel p : lit) near |= std::abs(p.first - end.first) <= 1 && std::abs(p.second - end.second) <= 1;
+            EXPECT_TRUE(near) << c.start << "-" << c.end << " misses angle " << angle;
+        }
+    }
+}
+
+TEST(Arcs, FullArcEqualsCircleAndQuartersMakeTheWhole) {
+    GraphicsDevice circle;
+    circle.Circle(200, 150, 45);
+    GraphicsDevice arc;
+    arc.Arc(200, 150, 0, 360, 45);
+    EXPECT_EQ(LitPixels(arc), LitPixels(circle));
+    GraphicsDevice quarters;
+    for (int a = 0; a < 360; a += 90) quarters.Arc(200, 150, a, a + 90, 45);
+    EXPECT_EQ(LitPixels(quarters), LitPixels(circle));
+    GraphicsDevice ellipse;
+    ellipse.Ellipse(200, 150, 0, 360, 45, 34);
+    EXPECT_EQ(LitPixels(ellipse), LitPixels(circle));
+}
+
+TEST(PieSlices, FillOnlyTheirWedgeAndOutlineItsRadii) {
+    GraphicsDevice g;
+    g.SetColor(4);
+    g.SetFillStyle(SolidFill, 2);
+    g.PieSlice(320, 175, 0, 90, 60);  // y radius 46
+    EXPECT_EQ(g.PixelAt(0, 340, 165), 2);  // inside the wedge
+    EXPECT_EQ(g.PixelAt(0, 300, 165), 0);  // left of it
+    EXPECT_EQ(g.PixelAt(0, 340, 185), 0);  // below it
+    for (int i = 0; i <= 60; ++i) EXPECT_EQ(g.PixelAt(0, 320 + i, 175), 4) << "x radius at " << i;
+    for (int i = 0; i <= 46; ++i) EXPECT_EQ(g.PixelAt(0, 320, 175 - i), 4) << "y radius at " << i;
+    EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{320, 175 - 46, 380, 175}));
+}
+
+TEST(PieSlices, SectorWrapsThroughZero) {
+    GraphicsDevice g;
+    g.SetColor(4);
+    g.SetFillStyle(SolidFill, 2);
+    g.Sector(320, 175, 315, 45, 50, 30);
+    EXPECT_EQ(g.PixelAt(0, 350, 175), 2);
+    EXPECT_EQ(g.PixelAt(0, 350, 172), 2);
+    EXPECT_EQ(g.PixelAt(0, 350, 178), 2);
+    EXPECT_EQ(g.PixelAt(0, 300, 175), 0);
+    EXPECT_EQ(g.PixelAt(0, 322, 160), 0);  // straight up is outside
+}
+
+TEST(Fills, FillEllipseFillsInsideItsOutline) {
+    GraphicsDevice g;
+    g.SetColor(14);
+    g.SetFillStyle(SolidFill, 1);
+    g.FillEllipse(100, 100, 30, 20);
+    EXPECT_EQ(g.PixelAt(0, 100, 100), 1);
+    EXPECT_EQ(g.PixelAt(0, 129, 100), 1);
+    EXPECT_EQ(g.PixelAt(0, 130, 100), 14);
+    EXPECT_EQ(g.PixelAt(0, 100, 80), 14);
+    EXPECT_EQ(g.PixelAt(0, 131, 100), 0);
+    EXPECT_EQ(g.PixelAt(0, 129, 119), 0);  // corner of the bounding box
+    EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{70, 80, 130, 120}));
+}
+
+TEST(Fills, PatternsAreAlignedToTheScreenNotTheShape) {
+    for (int style = EmptyFill; style < UserFill; ++style) {
+        GraphicsDevice g;
+        g.SetViewPort(5, 3, 200, 200, true);
+        g.SetFillStyle(style, 9);
+        g.Bar(1, 2, 40, 30);
+        for (int y = 5; y <= 33; ++y)
+            for (int x = 6; x <= 45; ++x) {
+                const bool on = (kFillPatterns[style][y % 8] >> (7 - x % 8)) & 1;
+                ASSERT_EQ(g.PixelAt(0, x, y), on ? 9 : 0) << "style " << style << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(Fills, UserPatternAndTheRefusedStyleTwelve) {
+    GraphicsDevice g;
+    const FillPatternType checker{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+    g.SetFillPattern(checker, 3);
+    EXPECT_EQ(g.GetFillSettings().pattern, UserFill);
+    g.SetFillStyle(UserFill, 6);  // refused: the user pattern stays in force, colour 3
+    EXPECT_EQ(g.GraphResult(), grError);
+    EXPECT_EQ(g.GetFillSettings().pattern, UserFill);
+    EXPECT_EQ(g.GetFillSettings().color, 3);
+    EXPECT_EQ(g.GetFillPattern(), checker);
+    g.Bar(0, 0, 3, 1);
+    EXPECT_EQ(test::RowText(g, 0, 0, 3), "3.3.");
+    EXPECT_EQ(test::RowText(g, 1, 0, 3), ".3.3");
+    g.SetFillStyle(SolidFill, 6);
+    EXPECT_EQ(g.GetFillSettings().pattern, SolidFill);
+    EXPECT_EQ(g.GetFillPattern(), checker);  // the user pattern is remembered
+}
+
+TEST(Fills, FillPolyFillsTheInteriorAndOutlinesIt) {
+    GraphicsDevice g;
+    g.SetColor(12);
+    g.SetFillStyle(SolidFill, 2);
+    // A U shape: the notch between the arms stays empty.
+    const PointType u[] = {{10, 10}, {20, 10}, {20, 40}, {40, 40}, {40, 10}, {50, 10}, {50, 50}, {10, 50}};
+    g.FillPoly(u);
+    EXPECT_EQ(g.PixelAt(0, 15, 30), 2);
+    EXPECT_EQ(g.PixelAt(0, 45, 30), 2);
+    EXPECT_EQ(g.PixelAt(0, 30, 45), 2);
+    EXPECT_EQ(g.PixelAt(0, 30, 30), 0);  // the notch
+    EXPECT_EQ(g.PixelAt(0, 10, 30), 12);  // outline, closed by itself
+    EXPECT_EQ(g.PixelAt(0, 30, 50), 12);
+    EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{10, 10, 50, 50}));
+}
+
+TEST(Fills, FillPolyTriangleHasNoStrayPixels) {
+    GraphicsDevice g;
+    g.SetColor(15);
+    g.SetFillStyle(SolidFill, 15);
+    const PointType tri[] = {{100, 10}, {150, 90}, {50, 90}, {100, 10}};
+    g.FillPoly(tri);
+    // Each row is one unbroken run.
+    for (int y = 10; y <= 90; ++y) {
+        int runs = 0;
+        for (int x = 40; x < 160; ++x) runs += g.PixelAt(0, x, y) && !g.PixelAt(0, x - 1, y);
+        EXPECT_EQ(runs, 1) << "row " << y;
+    }
+}
+
+TEST(FloodFill, StopsAtTheBorderColour) {
+    GraphicsDevice g;
+    g.SetColor(4);
+    g.Rectangle(10, 10, 50, 40);
+    g.SetColor(6);
+    g.Line(11, 25, 49, 25);  // another colour inside: not a border
+    g.SetFillStyle(SolidFill, 2);
+    g.FloodFill(30, 20, 4);
+    EXPECT_EQ(g.PixelAt(0, 11, 11), 2);
+    EXPECT_EQ(g.PixelAt(0, 49, 39), 2);
+    EXPECT_EQ(g.PixelAt(0, 30, 25), 2);  // the colour-6 line was filled over
+    EXPECT_EQ(g.PixelAt(0, 10, 20), 4);
+    EXPECT_EQ(g.PixelAt(0, 9, 20), 0);
+    EXPECT_EQ(g.PixelAt(0, 60, 60), 0);
+}
+
+TEST(FloodFill, SeedOnTheBorderDoesNothing) {
+    GraphicsDevice g;
+    g.SetColor(4);
+    g.Rectangle(10, 10, 50, 40);
+    const auto before = test::PageCopy(g);
+    g.FloodFill(10, 10, 4);
+    EXPECT_EQ(test::PageCopy(g), before);
+}
+
+TEST(FloodFill, PatternedFillOfTheWholeScreen) {
+    GraphicsDevice g;
+    g.SetFillStyle(XHatchFill, 5);
+    g.FloodFill(320, 175, 15);
+    for (int y = 0; y < kScreenHeight; y += 7)
+        for (int x = 0; x < kScreenWidth; x += 3) {
+            const bool on = (kFillPatterns[XHatchFill][y % 8] >> (7 - x % 8)) & 1;
+            ASSERT_EQ(g.PixelAt(0, x, y), on ? 5 : 0) << x << "," << y;
+        }
+}
+
+TEST(FloodFill, FillingWithTheBorderColourOrAMazeTerminates) {
+    GraphicsDevice g;
+    // A maze of vertical walls with alternating gaps: a long winding region.
+    g.SetColor(1);
+    for (int x = 4; x < 640; x += 4) {
+        if ((x / 4) % 2)
+            g.Line(x, 0, x, 340);
+        else
+            g.Line(x, 10, x, 349);
+    }
+    g.SetFillStyle(SolidFill, 1);
+    g.FloodFill(1, 1, 1);
+    EXPECT_EQ(g.PixelAt(0, 638, 100), 1);
+    EXPECT_EQ(g.PixelAt(0, 1, 349), 1);
+}
+
+TEST(FloodFill, StaysInsideTheViewport) {
+    GraphicsDevice g;
+    g.SetViewPort(100, 100, 149, 149, true);
+    g.SetFillStyle(SolidFill, 3);
+    g.FloodFill(10, 10, 15);
+    EXPECT_EQ(test::CountColour(g, 3), 50 * 50);
+    EXPECT_EQ(g.PixelAt(0, 99, 120), 0);
+    g.FloodFill(60, 10, 15);  // seed outside the viewport
+    EXPECT_EQ(test::CountColour(g, 3), 50 * 50);
+}
+
+}  // namespace
+}  // namespace qm
