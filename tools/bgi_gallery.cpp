@@ -1,8 +1,8 @@
-// bgi-gallery OUT.png [--scale N]
+// bgi-gallery OUT.png [--scale N] [--screen K]
 //
-// Draws every feature of the graphics device on three 640 x 350 screens (primitives and
-// write modes; text; fills, images and the palette) and writes them one above the
-// other into one PNG, for people to look at.
+// Draws every feature of the graphics device on four 640 x 350 screens (primitives and
+// write modes; text; turned text; fills, images and the palette) and writes them one above the
+// other into one PNG, for people to look at; with --screen K only the K-th of them.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -265,36 +265,72 @@ void DrawText(GraphicsDevice& g) {
     }
 }
 
+// Screen 4: every font turned upwards, and the justifications of turned text.
+void DrawVerticalText(GraphicsDevice& g) {
+    Title(g, "Vertical text: every font at sizes 1 and 2; justification of turned text");
+    const char* names[] = {"Default", "Triplex", "Small", "SansSerif", "Gothic", "Script",
+                           "Simplex", "TriplexScr", "Complex", "European", "Bold"};
+    for (int f = 0; f <= 10; ++f) {
+        const int x = 8 + f * 57;
+        g.SetColor(9 + f % 7);
+        g.SetTextStyle(f, qm::VertDir, 1);
+        g.OutTextXY(f == 0 ? x + 8 : x, 16, std::to_string(f) + " " + names[f]);
+        g.SetTextStyle(f, qm::VertDir, 2);
+        g.OutTextXY(f == 0 ? x + 40 : x + 22, 16, "size 2");
+    }
+    const char* hj[] = {"L", "C", "R"};
+    const char* vj[] = {"B", "C", "T"};
+    for (int half = 0; half < 2; ++half) {
+        const int font = half == 0 ? qm::DefaultFont : qm::TriplexFont;
+        Label(g, 20 + half * 320, 190, half == 0 ? "8x8 font, turned:" : "Triplex, turned:", 7);
+        for (int h = 0; h < 3; ++h)
+            for (int v = 0; v < 3; ++v) {
+                const int x = 60 + half * 320 + v * 90, y = 220 + h * 55;
+                g.SetColor(8);
+                g.Line(x - 6, y, x + 6, y);
+                g.Line(x, y - 6, x, y + 6);
+                g.SetColor(15);
+                g.SetTextJustify(h, v);
+                g.SetTextStyle(font, qm::VertDir, 1);
+                g.OutTextXY(x, y, std::string(hj[h]) + vj[v]);
+            }
+    }
+    g.SetTextJustify(qm::LeftText, qm::TopText);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string out;
-    int scale = 1;
+    int scale = 1, only = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
             scale = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc)
+            only = std::atoi(argv[++i]);
         else if (out.empty())
             out = argv[i];
         else
             out.clear(), i = argc;
     }
-    if (out.empty() || scale < 1 || scale > 8) {
-        std::fprintf(stderr, "usage: bgi-gallery OUT.png [--scale N]\n");
+    if (out.empty() || scale < 1 || scale > 8 || only < 0 || only > 4) {
+        std::fprintf(stderr, "usage: bgi-gallery OUT.png [--scale N] [--screen 1-4]\n");
         return 2;
     }
     GraphicsDevice g;
     std::vector<uint8_t> sheet;
-    for (auto draw : {DrawPrimitives, DrawText, DrawFillsAndImages}) {
+    int screen = 0;
+    for (auto draw : {DrawPrimitives, DrawText, DrawVerticalText, DrawFillsAndImages}) {
         g.SetActivePage(0);
         g.GraphDefaults();
         g.ClearDevice();
         draw(g);
-        sheet.insert(sheet.end(), g.PageData(0), g.PageData(0) + qm::kPageBytes);
+        if (only == 0 || ++screen == only) sheet.insert(sheet.end(), g.PageData(0), g.PageData(0) + qm::kPageBytes);
     }
     std::array<uint8_t, 16> palette{};
     for (int i = 0; i < 16; ++i) palette[i] = static_cast<uint8_t>(g.PaletteEntry(i));
     std::string error;
-    if (!qm::WriteIndexedPng(out, qm::kScreenWidth, qm::kScreenHeight * 3, sheet.data(), palette, scale, &error)) {
+    if (!qm::WriteIndexedPng(out, qm::kScreenWidth, static_cast<int>(sheet.size() / qm::kScreenWidth), sheet.data(), palette, scale, &error)) {
         std::fprintf(stderr, "bgi-gallery: %s\n", error.c_str());
         return 1;
     }

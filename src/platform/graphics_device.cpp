@@ -798,8 +798,9 @@ void GraphicsDevice::BiosSetCursor(int page, int row, int column) {
 }
 
 void GraphicsDevice::CopyPage0Rows(int firstByte, int byteCount, int top, int height, int destTop) {
-    if (byteCount <= 0 || height <= 0 || firstByte < 0 || firstByte + byteCount > kScreenWidth / 8 || top < 0 ||
-        destTop < 0 || top + height > kScreenHeight || destTop + height > kScreenHeight)
+    const int64_t first = firstByte, count = byteCount, rows = height, from = top, to = destTop;
+    if (count <= 0 || rows <= 0 || first < 0 || first + count > kScreenWidth / 8 || from < 0 || to < 0 ||
+        from + rows > kScreenHeight || to + rows > kScreenHeight)
         return;
     uint8_t* page = pages_[0].data();
     const size_t n = static_cast<size_t>(byteCount) * 8;

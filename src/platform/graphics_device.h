@@ -215,7 +215,6 @@ private:
     uint8_t* Active() { return pages_[activePage_].data(); }
     const uint8_t* Active() const { return pages_[activePage_].data(); }
     void Touch() { ++pageVersion_[activePage_]; }
-    ClipRect Clip() const { return clip_; }
     void UpdateClip();
     void PlotAbs(int x, int y, uint8_t colour, bool xorMode);
     void FillSpanAbs(int y, int x0, int x1);  // with the fill pattern, clipped
