@@ -3,8 +3,8 @@
 # Quiet and quick when everything is already there.
 set -eu
 
-PACKAGES="g++ make cmake pkg-config zlib1g-dev libpng-dev libgtest-dev \
-hershey-fonts-data console-setup-linux"
+PACKAGES="g++ make cmake pkg-config zlib1g-dev libpng-dev libgtest-dev libsdl2-dev \
+hershey-fonts-data console-setup-linux xvfb xdotool x11-apps"
 
 missing=""
 for p in $PACKAGES; do
