@@ -109,19 +109,30 @@ public:
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
     bool Open(const std::string& title, std::string* error) {
         start_ = SteadyClock::now();
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        auto noWindow = [error](const std::string& why) {
             if (error)
-                *error = std::string("cannot open a window (") + SDL_GetError() +
+                *error = "cannot open a window (" + why +
                          "); run with QUILMAP_BACKEND=headless, or use --render to draw scenes into PNG files";
             return false;
-        }
+        };
+        // Without a display SDL would fall back to drivers that draw nowhere (or on the
+        // console); unless the user chose a driver, only a real display will do.
+        const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!driverChosen && !(x11 && *x11) && !(wayland && *wayland)) return noWindow("no display");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return noWindow(SDL_GetError());
+        initialised_ = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driverChosen && driver && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)
+            return noWindow(std::string("no display, only the ") + driver + " video driver");
         // A 4:3 window as large as fits comfortably on the desktop, in steps of 640 x 480.
         int w = 640, h = 480;
         SDL_DisplayMode mode;
@@ -135,12 +146,7 @@ public:
         if (renderer_)
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                                          kScreenHeight);
-        if (!texture_) {
-            if (error)
-                *error = std::string("cannot open a window (") + SDL_GetError() +
-                         "); run with QUILMAP_BACKEND=headless, or use --render to draw scenes into PNG files";
-            return false;
-        }
+        if (!texture_) return noWindow(SDL_GetError());
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
         SDL_SetWindowMinimumSize(window_, 320, 240);
         SDL_ShowCursor(SDL_DISABLE);
@@ -373,6 +379,7 @@ private:
     std::vector<uint32_t> argb_;
     SteadyClock::time_point start_;
     uint64_t lastPump_ = 0, lastInput_ = 0, lastPresent_ = 0;
+    bool initialised_ = false;
     bool hadInput_ = false;
     bool pendingPresent_ = true, forcePresent_ = true;
     std::array<uint64_t, 5> shown_{};

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,19 @@ TEST(WindowBackend, ShowsThePictureIdlesAndEndsOnAKey) {
     EXPECT_EQ(WaitFor(demo, std::chrono::seconds(10)), 0);
     kill(xvfb, SIGTERM);
     WaitFor(xvfb, std::chrono::seconds(5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowBackend, WithoutADisplayTheMessageNamesTheAlternatives) {
+    const std::string out = Output("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER QUILMAP_BACKEND=window timeout 20 " QM_BUILD_DIR
+                                   "/qm-window-demo 2>&1; echo \"exit $?\"");
+    EXPECT_NE(out.find("QUILMAP_BACKEND=headless"), std::string::npos) << out;
+    EXPECT_NE(out.find("--render"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << "one line of message, then the exit line: " << out;
 }
 
 }  // namespace
