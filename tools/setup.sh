@@ -4,6 +4,7 @@
 set -eu
 
 PACKAGES="g++ make cmake pkg-config zlib1g-dev libpng-dev libgtest-dev libsdl2-dev \
+libadplug-dev \
 hershey-fonts-data console-setup-linux xvfb xdotool x11-apps"
 
 missing=""

@@ -10,6 +10,7 @@
 namespace qm {
 
 class Machine;
+class SoundDevice;
 
 struct DateTime {
     int year = 1990, month = 1, day = 1;
@@ -36,6 +37,9 @@ public:
     virtual DateTime LocalTime() = 0;
     // The mouse driver moved its pointer: move the host's too.
     virtual void WarpPointer(int x, int y) = 0;
+    // Starts playing the sound device on the host's audio output, if it has one; the
+    // program goes on silently when it has not.
+    virtual void StartAudio(SoundDevice& sound) = 0;
     // Whether a pointing device exists, and its number of buttons.
     virtual bool HasPointer() const = 0;
     virtual int PointerButtons() const = 0;

@@ -48,6 +48,7 @@ public:
     uint64_t Micros() override { return now_; }
     DateTime LocalTime() override;
     void WarpPointer(int x, int y) override;
+    void StartAudio(SoundDevice&) override {}  // no output: the sound is rendered on the virtual clock
     bool HasPointer() const override { return true; }
     int PointerButtons() const override { return 3; }
 

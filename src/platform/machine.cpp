@@ -6,11 +6,31 @@
 
 namespace qm {
 
-Machine::Machine(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
-    const char* noMouse = std::getenv("QUILMAP_NO_MOUSE");
-    const bool disabled = noMouse && std::strcmp(noMouse, "1") == 0;
-    mouse.Install(backend_->HasPointer() && !disabled, backend_->PointerButtons());
+namespace {
+
+bool EnvironmentFlag(const char* name) {
+    const char* v = std::getenv(name);
+    return v && std::strcmp(v, "1") == 0;
+}
+
+}  // namespace
+
+Machine::Machine(std::unique_ptr<Backend> backend)
+    : sound(!EnvironmentFlag("QUILMAP_NO_ADLIB")), backend_(std::move(backend)) {
+    mouse.Install(backend_->HasPointer() && !EnvironmentFlag("QUILMAP_NO_MOUSE"), backend_->PointerButtons());
     onQuitRequest = [] { throw ProgramExit{0}; };
+    if (const char* wav = std::getenv("QUILMAP_AUDIO_WAV"); wav && *wav) {
+        std::string error;
+        if (!sound.OpenWav(wav, &error)) std::fprintf(stderr, "QUILMAP_AUDIO_WAV: %s\n", error.c_str());
+    }
+    backend_->StartAudio(sound);
+}
+
+Machine::~Machine() {
+    // Whatever is still sounding up to now goes into the WAV copy.
+    sound.RenderUntil(backend_->Micros());
+    backend_.reset();
+    sound.CloseWav();
 }
 
 bool Machine::KeyPressed() {
@@ -20,8 +40,13 @@ bool Machine::KeyPressed() {
 }
 
 uint8_t Machine::ReadKey() {
-    while (!keys.KeyPressed()) backend_->Poll(*this, true);
+    while (!keys.KeyPressed()) Idle();
     return keys.ReadKey();
+}
+
+void Machine::Idle() {
+    backend_->Poll(*this, true);
+    sound.RenderUntil(backend_->Micros());
 }
 
 int Machine::MouseReset(int& buttons) { return mouse.Reset(buttons); }
@@ -29,7 +54,7 @@ void Machine::MouseShow() { mouse.Show(); }
 void Machine::MouseHide() { mouse.Hide(); }
 
 void Machine::MouseGetState(int& x, int& y, int& buttons) {
-    backend_->Poll(*this, true);
+    Idle();
     mouse.GetState(x, y, buttons);
 }
 
@@ -45,7 +70,10 @@ void Machine::MouseSetCursorPage(int page) { mouse.SetCursorPage(page); }
 
 void Machine::Delay(unsigned milliseconds) {
     if (milliseconds == 0) return;
-    backend_->WaitUntil(*this, backend_->Micros() + static_cast<uint64_t>(milliseconds) * 1000);
+    const uint64_t until = backend_->Micros() + static_cast<uint64_t>(milliseconds) * 1000;
+    // Nothing can be played during the wait, so the sound up to its end is known now.
+    sound.RenderUntil(until);
+    backend_->WaitUntil(*this, until);
 }
 
 void Machine::GetTime(int& hour, int& minute, int& second, int& hundredths) {

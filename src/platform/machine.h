@@ -14,6 +14,7 @@
 #include "platform/graphics_device.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/sound_device.h"
 
 namespace qm {
 
@@ -26,12 +27,16 @@ struct ProgramExit {
 class Machine {
 public:
     explicit Machine(std::unique_ptr<Backend> backend);
+    ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
     GraphicsDevice gfx;
     MouseDriver mouse;
     KeyBuffer keys;
+    // The AdLib card and the PC speaker. QUILMAP_NO_ADLIB=1 takes the card out;
+    // QUILMAP_AUDIO_WAV=FILE writes everything played to FILE as well.
+    SoundDevice sound;
 
     // --- keyboard ---------------------------------------------------------------------
     bool KeyPressed();   // whether a key is buffered, without waiting
@@ -48,6 +53,12 @@ public:
     void MouseSetGraphicsCursor(const CursorShape& shape);  // 9
     void MouseSetCursorPage(int page);        // 1Dh
 
+    // --- sound ----------------------------------------------------------------------------
+    void OutPort(uint16_t port, uint8_t value) { sound.OutPort(port, value, Micros()); }
+    uint8_t InPort(uint16_t port) { return sound.InPort(port); }
+    void Sound(int hertz) { sound.Speaker(hertz, Micros()); }  // the PC speaker on
+    void NoSound() { sound.Speaker(0, Micros()); }
+
     // --- clock --------------------------------------------------------------------------
     // Delay of the console library and the calibrated millisecond delay: both wait the
     // given number of milliseconds of the back end's clock (a real clock needs no
@@ -60,7 +71,7 @@ public:
 
     // --- the host -----------------------------------------------------------------------
     // One idle poll: read input, present, wait a little when nothing happened.
-    void Idle() { backend_->Poll(*this, true); }
+    void Idle();
     // The window was closed or the input script ran out. Calls onQuitRequest, which by
     // default throws ProgramExit{0}.
     void RequestQuit();

@@ -2,6 +2,8 @@
 // monitors the pictures were drawn for, and feeds the host's keyboard and mouse to the
 // machine. The only file that includes SDL for video and input.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +22,7 @@
 #include "platform/machine.h"
 #include "platform/png_writer.h"
 #include "platform/screen.h"
+#include "platform/sound_device.h"
 
 namespace qm {
 
@@ -37,6 +40,7 @@ constexpr uint64_t kSettlingMicros = 10000000;
 constexpr uint32_t kActiveWaitMs = 1;
 constexpr uint32_t kSettlingWaitMs = 15;
 constexpr uint32_t kRestingWaitMs = 100;
+constexpr uint64_t kAudioLatencyMicros = 60000;
 
 // The DOS key codes of an SDL key press that is not plain text, or nothing.
 bool ExtendedKeyFor(const SDL_Keysym& k, KeyBuffer& keys) {
@@ -105,6 +109,11 @@ bool ExtendedKeyFor(const SDL_Keysym& k, KeyBuffer& keys) {
 class WindowBackend : public Backend {
 public:
     ~WindowBackend() override {
+        if (audio_) {
+            SDL_CloseAudioDevice(audio_);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sound_->SetLive(false);
+        }
         if (target_) SDL_DestroyTexture(target_);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -175,6 +184,41 @@ public:
 
     bool HasPointer() const override { return true; }
 
+    void StartAudio(SoundDevice& sound) override {
+        // Without an audio device the program goes on silently; the sound libraries
+        // would otherwise fill the console with their complaints while SDL looks for one.
+        const int savedErr = dup(2);
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (savedErr >= 0 && devNull >= 0) dup2(devNull, 2);
+        OpenAudio(sound);
+        if (savedErr >= 0) {
+            dup2(savedErr, 2);
+            close(savedErr);
+        }
+        if (devNull >= 0) close(devNull);
+    }
+
+private:
+    void OpenAudio(SoundDevice& sound) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        SDL_AudioSpec want{}, have{};
+        want.freq = SoundDevice::kSampleRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 1024;
+        want.callback = &WindowBackend::AudioCallback;
+        want.userdata = this;
+        sound_ = &sound;
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!audio_) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return;
+        }
+        sound.SetLive(true);
+        SDL_PauseAudioDevice(audio_, 0);
+    }
+
+public:
     int PointerButtons() const override {
         const char* b = std::getenv("QUILMAP_MOUSE_BUTTONS");
         return b && std::strcmp(b, "2") == 0 ? 2 : 3;
@@ -232,6 +276,21 @@ public:
     }
 
 private:
+    // The audio thread renders the sound of a moment a little in the past, so that every
+    // register write made up to then is already known and lands on its own sample.
+    static void AudioCallback(void* user, Uint8* stream, int length) {
+        auto* self = static_cast<WindowBackend*>(user);
+        const size_t count = static_cast<size_t>(length) / 2;
+        const uint64_t now = self->Micros();
+        const uint64_t target = now > kAudioLatencyMicros ? now - kAudioLatencyMicros : 0;
+        // Follow the wall clock: the sound card's clock drifts from it.
+        const uint64_t drift = self->audioNext_ > target ? self->audioNext_ - target : target - self->audioNext_;
+        if (!self->audioStarted_ || drift > kAudioLatencyMicros / 2) self->audioNext_ = target;
+        self->audioStarted_ = true;
+        self->sound_->Render(reinterpret_cast<int16_t*>(stream), count, self->audioNext_);
+        self->audioNext_ += static_cast<uint64_t>(static_cast<double>(count) * 1000000.0 / SoundDevice::kSampleRate);
+    }
+
     // Renderer pixels per window coordinate (above 1 on high-density displays).
     void WindowScale(double& sx, double& sy) const {
         int ww = 0, wh = 0, dw = 0, dh = 0;
@@ -380,6 +439,10 @@ private:
     SteadyClock::time_point start_;
     uint64_t lastPump_ = 0, lastInput_ = 0, lastPresent_ = 0;
     bool initialised_ = false;
+    SDL_AudioDeviceID audio_ = 0;
+    SoundDevice* sound_ = nullptr;
+    uint64_t audioNext_ = 0;
+    bool audioStarted_ = false;
     bool hadInput_ = false;
     bool pendingPresent_ = true, forcePresent_ = true;
     std::array<uint64_t, 5> shown_{};
