@@ -9,6 +9,7 @@ int main() {
     return qm::RunProgram([] {
         auto machine = qm::CreateMachine("qm-window-demo", "Quillmap window test");
         qm::GraphicsDevice& g = machine->gfx;
+        g.InitGraph();
         // Left half red, right half yellow, a white frame and a line of text.
         g.SetFillStyle(qm::SolidFill, 4);
         g.Bar(0, 0, 319, 349);

@@ -134,7 +134,8 @@ double AngularDistance(double a, double b) {
 
 GraphicsDevice::GraphicsDevice() {
     for (auto& p : pages_) p.assign(kPageBytes, 0);
-    InitGraph();
+    // The machine starts in text mode; InitGraph opens the screen.
+    GraphDefaults();
 }
 
 // --- modes and pages -------------------------------------------------------------------

@@ -90,7 +90,7 @@ struct TextSettingsType {
 
 class GraphicsDevice {
 public:
-    GraphicsDevice();
+    GraphicsDevice();  // in text mode, both pages clear, the defaults set
 
     // --- modes and pages -------------------------------------------------------------
     void InitGraph();       // graphics mode, both pages cleared, defaults

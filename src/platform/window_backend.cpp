@@ -10,6 +10,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -142,27 +143,9 @@ public:
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driverChosen && driver && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)
             return noWindow(std::string("no display, only the ") + driver + " video driver");
-        // A 4:3 window as large as fits comfortably on the desktop, in steps of 640 x 480.
-        int w = 640, h = 480;
-        SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-            for (int k = 2; k <= 4; ++k)
-                if (640 * k <= mode.w * 9 / 10 && 480 * k <= mode.h * 9 / 10) w = 640 * k, h = 480 * k;
-        }
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-        if (renderer_)
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                         kScreenHeight);
-        if (!texture_) return noWindow(SDL_GetError());
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-        SDL_SetWindowMinimumSize(window_, 320, 240);
-        SDL_ShowCursor(SDL_DISABLE);
-        SDL_StartTextInput();
+        title_ = title;
         pixels_.resize(kPageBytes);
         argb_.resize(kPageBytes);
-        UpdateLayout();
         return true;
     }
 
@@ -225,6 +208,7 @@ public:
     }
 
     void WarpPointer(int x, int y) override {
+        if (!window_) return;
         // The centre of the screen pixel, in window coordinates.
         const int wx = dest_.x + static_cast<int>((x + 0.5) * dest_.w / kScreenWidth);
         const int wy = dest_.y + static_cast<int>((y + 0.5) * dest_.h / kScreenHeight);
@@ -291,6 +275,54 @@ private:
         self->audioNext_ += static_cast<uint64_t>(static_cast<double>(count) * 1000000.0 / SoundDevice::kSampleRate);
     }
 
+    // The window exists and shows while the machine is in graphics mode; in text mode
+    // (before the screen is opened, after it is closed) the console is the screen.
+    bool ShowForMode(const GraphicsDevice& g) {
+        if (!g.InGraphicsMode()) {
+            if (window_ && windowShown_) {
+                SDL_HideWindow(window_);
+                windowShown_ = false;
+            }
+            return false;
+        }
+        if (!window_ && !CreateWindow()) return false;
+        if (!windowShown_) {
+            SDL_ShowWindow(window_);
+            windowShown_ = true;
+            forcePresent_ = true;
+        }
+        return true;
+    }
+
+    bool CreateWindow() {
+        if (windowFailed_) return false;
+        // A 4:3 window as large as fits comfortably on the desktop, in steps of 640 x 480.
+        int w = 640, h = 480;
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            for (int k = 2; k <= 4; ++k)
+                if (640 * k <= mode.w * 9 / 10 && 480 * k <= mode.h * 9 / 10) w = 640 * k, h = 480 * k;
+        }
+        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+        if (renderer_)
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                         kScreenHeight);
+        if (!texture_) {
+            std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+            windowFailed_ = true;
+            return false;
+        }
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        SDL_SetWindowMinimumSize(window_, 320, 240);
+        SDL_ShowCursor(SDL_DISABLE);
+        SDL_StartTextInput();
+        windowShown_ = true;
+        UpdateLayout();
+        return true;
+    }
+
     // Renderer pixels per window coordinate (above 1 on high-density displays).
     void WindowScale(double& sx, double& sy) const {
         int ww = 0, wh = 0, dw = 0, dh = 0;
@@ -302,6 +334,7 @@ private:
 
     // The 4:3 rectangle of the renderer's output that shows the screen.
     void UpdateLayout() {
+        if (!renderer_) return;
         int dw = 0, dh = 0;
         SDL_GetRendererOutputSize(renderer_, &dw, &dh);
         int w = dw, h = dw * 3 / 4;
@@ -346,7 +379,7 @@ private:
             case SDL_KEYDOWN: {
                 NoteInput();
                 const SDL_Keysym& k = e.key.keysym;
-                if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
+                if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) && window_) {
                     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                     return true;
@@ -384,6 +417,7 @@ private:
 
     // A pointer position in window coordinates to a screen pixel.
     void MoveTo(Machine& machine, int wx, int wy) {
+        if (!window_) return;
         double sx = 1, sy = 1;
         WindowScale(sx, sy);
         const double px = (wx * sx - dest_.x) * kScreenWidth / dest_.w;
@@ -394,6 +428,7 @@ private:
 
     void PresentIfDue(Machine& machine) {
         const GraphicsDevice& g = machine.gfx;
+        if (!ShowForMode(g)) return;
         const int page = g.GetVisualPage();
         const std::array<uint64_t, 5> state = {g.PageVersion(page), g.PaletteVersion(), machine.mouse.Version(),
                                                static_cast<uint64_t>(page), g.InGraphicsMode() ? 1u : 0u};
@@ -439,6 +474,8 @@ private:
     SteadyClock::time_point start_;
     uint64_t lastPump_ = 0, lastInput_ = 0, lastPresent_ = 0;
     bool initialised_ = false;
+    bool windowShown_ = false, windowFailed_ = false;
+    std::string title_;
     SDL_AudioDeviceID audio_ = 0;
     SoundDevice* sound_ = nullptr;
     uint64_t audioNext_ = 0;

@@ -1,6 +1,5 @@
 #include "sound/adlib.h"
 
-#include <cstdio>
 
 #include "platform/machine.h"
 
@@ -53,7 +52,7 @@ void WriteAdlibRegister(Machine& m, uint8_t reg, uint8_t value) {
     StatusReads(m, 36);
 }
 
-void DetectAdlib(Machine& m, bool& adlibInUse) {
+void DetectAdlib(Machine& m, bool& adlibInUse, std::ostream& out) {
     DetectionWrite(m, 0x04, 0x60);  // reset both timers
     DetectionWrite(m, 0x04, 0x80);  // reset the interrupt flags
     const uint8_t before = m.InPort(kAdlibIndexPort);
@@ -64,10 +63,7 @@ void DetectAdlib(Machine& m, bool& adlibInUse) {
     DetectionWrite(m, 0x04, 0x60);
     DetectionWrite(m, 0x04, 0x80);
     adlibInUse = (before & 0xE0) == 0 && (after & 0xE0) == 0xC0;
-    if (adlibInUse) {
-        std::printf("Adlib card detected.\n");
-        std::fflush(stdout);
-    }
+    if (adlibInUse) out << "Adlib card detected.\n" << std::flush;
 }
 
 void InitAdlib(Machine& m, bool adlibInUse) {

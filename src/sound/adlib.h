@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iostream>
 
 namespace qm {
 
@@ -27,8 +28,9 @@ inline constexpr AdlibPatch kPhaserPatch = {0x01, 0x10, 0xFE, 0xFF, 0x00, 0x01, 
 void WriteAdlibRegister(Machine& machine, uint8_t reg, uint8_t value);
 
 // The timer test of the card; sets adlibInUse and writes "Adlib card detected." on its
-// own line when a card answers. Call it only while adlibInUse is still true.
-void DetectAdlib(Machine& machine, bool& adlibInUse);
+// own line (to the console, or out) when a card answers. Call it only while adlibInUse
+// is still true.
+void DetectAdlib(Machine& machine, bool& adlibInUse, std::ostream& out = std::cout);
 // Clears every register, every operator at its lowest volume.
 void InitAdlib(Machine& machine, bool adlibInUse);
 // Every register of the ten groups, channels 0 to 2, to 0.

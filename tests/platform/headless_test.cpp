@@ -165,6 +165,7 @@ TEST(Headless, SnapshotShowsTheVisiblePageWithTheCursor) {
     int buttons;
     m->MouseReset(buttons);
     m->MouseShow();
+    m->gfx.InitGraph();
     m->gfx.SetFillStyle(SolidFill, 1);
     m->gfx.Bar(0, 0, 639, 349);
     int x, y, b;

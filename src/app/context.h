@@ -1,0 +1,42 @@
+// The program's state: the records the subsystems share (the machine, the settings, the
+// scene and its command buffer, and the editor's state as it grows), held in one object
+// that every operation receives, so that each test can build a fresh one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/settings.h"
+#include "platform/machine.h"
+#include "scene/scene.h"
+
+namespace qm {
+
+struct Context {
+    explicit Context(std::unique_ptr<Machine> m) : machinePtr(std::move(m)), machine(*machinePtr) {}
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    std::unique_ptr<Machine> machinePtr;
+    Machine& machine;
+    Settings settings;
+    Scene scene;
+
+    // Start-up state.
+    bool fastProcessor = false;            // a processor of the 386 class or later
+    std::array<double, 21> cosTable{};     // cos(i / 10), i = 0 to 20
+    std::array<double, 21> sinTable{};     // sin(i / 10)
+    bool threeButtonMouse = false;
+    int editorMode = 0;                    // 0 drawing screen, 1 menu screen
+    int hotspotCount = 0;
+    int currentTool = 10;
+    uint16_t shownHint = 60000;            // no hint: the next poll redraws the status line
+    std::string fileSelectorPattern = "*.RIP";
+    bool playbackMode = false;
+    std::string placeText;                 // the text tool's pending text
+    std::string sceneFileName;             // the scene last loaded or saved
+};
+
+}  // namespace qm

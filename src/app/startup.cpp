@@ -1,0 +1,138 @@
+#include "app/startup.h"
+
+#include <csignal>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "app/config.h"
+#include "sound/adlib.h"
+
+namespace qm {
+
+namespace {
+
+Context* g_outOfMemoryContext = nullptr;
+
+void OnOutOfMemory() {
+    // Give back what the scene holds, so that the program can still say what happened,
+    // then end as the fatal error does. Nothing may throw from here.
+    std::set_new_handler(nullptr);
+    if (Context* ctx = g_outOfMemoryContext) {
+        ClearScene(ctx->scene);
+        ctx->machine.gfx.RestoreCrtMode();
+        std::fputs("Error:  Out of memory!\n", stdout);
+        std::fflush(stdout);
+        InitAdlib(ctx->machine, ctx->settings.adlibInUse);
+    } else {
+        std::fputs("Error:  Out of memory!\n", stdout);
+        std::fflush(stdout);
+    }
+    std::_Exit(0);
+}
+
+}  // namespace
+
+void InstallOutOfMemoryHandler(Context* ctx) {
+    g_outOfMemoryContext = ctx;
+    std::set_new_handler(&OnOutOfMemory);
+}
+
+void FatalError(Context& ctx, int code, std::ostream& out) {
+    out << "Error:  ";
+    if (code == kFatalNoMouse) {
+        out << "Mouse driver not installed!\n";
+        out.flush();
+        throw ProgramExit{1};
+    }
+    out << "Out of memory!\n";
+    out.flush();
+    InitAdlib(ctx.machine, ctx.settings.adlibInUse);
+    throw ProgramExit{0};
+}
+
+std::unique_ptr<Context> StartUp(const std::vector<std::string>& args, const MachineFactory& makeMachine,
+                                 std::istream& in, std::ostream& out) {
+    // The command line is read first here so that --version can stand alone; what it
+    // writes follows the banner, as if read after it.
+    Settings settings;
+    std::ostringstream parseOutput;
+    const CommandLineOutcome outcome = ParseCommandLine(args, settings, parseOutput);
+    if (outcome.versionOnly) {
+        out << parseOutput.str() << std::flush;
+        throw ProgramExit{0};
+    }
+    // 1. The banner.
+    out << "Quillmap version " << kProgramVersion << ", a RIPscrip scene editor\n";
+    // 2. Ctrl-Break (Ctrl-C on a terminal) does not stop the program.
+    std::signal(SIGINT, SIG_IGN);
+    // 4. The command line's messages. The machine comes up once the switches are known,
+    //    so that the usage text never needs a screen. The first values of step 3 are
+    //    the context's own.
+    out << parseOutput.str();
+    if (outcome.exit) {
+        out.flush();
+        throw ProgramExit{outcome.exitCode};
+    }
+    auto ctx = std::make_unique<Context>(makeMachine());
+    ctx->settings = settings;
+    InstallOutOfMemoryHandler(ctx.get());
+    Machine& m = ctx->machine;
+    if (ctx->settings.adlibInUse) DetectAdlib(m, ctx->settings.adlibInUse, out);
+
+    // 5. The mouse driver.
+    if (!ctx->settings.viewMode && !ctx->settings.mouseCompatibility) {
+        int buttons = 0;
+        if (m.MouseReset(buttons) != -1) FatalError(*ctx, kFatalNoMouse, out);
+        out << "Mouse driver detected.\n";
+    }
+    // 6. Every processor this runs on is at least as capable as an 80386.
+    ctx->fastProcessor = !ctx->settings.viewMode;
+    // 7. The sound card.
+    InitAdlib(m, ctx->settings.adlibInUse);
+    // 8. The tables of the curve tools.
+    for (int i = 0; i <= 20; ++i) {
+        const double x = i / 10.0;
+        ctx->cosTable[i] = std::cos(x);
+        ctx->sinTable[i] = std::sin(x);
+    }
+    out.flush();
+    // 9. The configuration.
+    ReadConfiguration(ctx->settings, m, in, out);
+    out.flush();
+    // 10. The screen: EGA high resolution, two pages; the fonts are built in.
+    m.gfx.InitGraph();
+    // 11.
+    m.Delay(500);
+    // 14. Page 0 visible (the title and the menu screen come with the editor).
+    m.gfx.SetVisualPage(0);
+    // 17.
+    m.gfx.SetColor(15);
+    m.gfx.SetFillStyle(SolidFill, 7);
+    m.gfx.SetTextStyle(DefaultFont, HorizDir, 1);
+    // 20. The scene: the head and one open, empty command.
+    CreateScene(ctx->scene);
+    // 21.
+    ctx->playbackMode = false;
+    ctx->placeText.clear();
+    ctx->sceneFileName.clear();
+    return ctx;
+}
+
+int RunQuilmap(const std::vector<std::string>& args, const MachineFactory& makeMachine, std::istream& in,
+               std::ostream& out) {
+    return RunProgram([&] {
+        std::unique_ptr<Context> ctx = StartUp(args, makeMachine, in, out);
+        // View mode and the editor's main loop take over here as they are built; until
+        // then the program ends as the menu's Quit does.
+        ctx->machine.gfx.RestoreCrtMode();
+        InitAdlib(ctx->machine, ctx->settings.adlibInUse);
+        InstallOutOfMemoryHandler(nullptr);
+        return 0;
+    });
+}
+
+}  // namespace qm

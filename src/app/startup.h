@@ -1,0 +1,41 @@
+// Program entry and start-up: the banner, the command line, the mouse driver check, the
+// processor test, the sound card, the tables, the configuration, the screen, the scene;
+// the fatal errors and the out-of-memory handler.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+
+namespace qm {
+
+using MachineFactory = std::function<std::unique_ptr<Machine>()>;
+
+// Fatal error codes.
+constexpr int kFatalNoMouse = 1;
+constexpr int kFatalOutOfMemory = 4;
+
+// Writes "Error:  " and the message of the code to out, and ends the program: code 1
+// with exit code 1; code 4 silences the sound card and ends with exit code 0.
+[[noreturn]] void FatalError(Context& ctx, int code, std::ostream& out);
+
+// Makes every failed allocation end the program as the out-of-memory error does, for
+// the given context (null: no context yet; the message is still written).
+void InstallOutOfMemoryHandler(Context* ctx);
+
+// The start-up sequence up to the created scene. Returns the context, or ends the
+// program by throwing ProgramExit (usage text, fatal errors). Console text goes to out,
+// answers to the configuration prompts come from in.
+std::unique_ptr<Context> StartUp(const std::vector<std::string>& args, const MachineFactory& makeMachine,
+                                 std::istream& in, std::ostream& out);
+
+// The whole program: start-up, then view mode or the editor. Returns the exit code.
+int RunQuilmap(const std::vector<std::string>& args, const MachineFactory& makeMachine, std::istream& in,
+               std::ostream& out);
+
+}  // namespace qm

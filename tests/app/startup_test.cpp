@@ -1,0 +1,255 @@
+// The configuration file and the start-up sequence, run headless in a scratch program
+// directory.
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/config.h"
+#include "platform/headless_backend.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh program directory, named by QUILMAP_HOME for the test's duration.
+class ProgramDir {
+public:
+    ProgramDir() {
+        path_ = fs::temp_directory_path() / ("qm-startup-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        setenv("QUILMAP_HOME", path_.c_str(), 1);
+    }
+    ~ProgramDir() {
+        unsetenv("QUILMAP_HOME");
+        fs::remove_all(path_);
+    }
+    fs::path Config() const { return path_ / "quilmap.cfg"; }
+    void WriteConfig(const std::string& bytes) const { std::ofstream(Config(), std::ios::binary) << bytes; }
+    std::string ReadConfig() const {
+        std::ifstream in(Config(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+    static inline int counter_ = 0;
+};
+
+std::unique_ptr<Machine> Headless() {
+    return std::make_unique<Machine>(std::make_unique<HeadlessBackend>(std::vector<ScriptAction>{}, DateTime{}));
+}
+
+TEST(Configuration, LineLengthFromText) {
+    struct Case {
+        const char* text;
+        int length;
+    };
+    for (Case c : {Case{"80", 80}, Case{"39", 39}, Case{"200", 200}, Case{"38", 79}, Case{"201", 79}, Case{"", 79},
+                   Case{"abc", 79}, Case{"80x", 79}, Case{" 120", 120}, Case{"+50", 50}, Case{"-50", 79},
+                   Case{"99999999999", 79}})
+        EXPECT_EQ(LineLengthFromText(c.text), c.length) << c.text;
+}
+
+TEST(Configuration, ExistingFileIsRead) {
+    struct Case {
+        std::string file;
+        std::string iconPath;
+        int length;
+    };
+    const Case cases[] = {
+        {"C:\\ICONS\\\r\n100\r\n", "C:\\ICONS\\", 100},
+        {"/srv/icons\r\n60\r\n", "/srv/icons/", 60},
+        {"\r\n45\r\n", "", 45},
+        {"icons\r\n", "icons/", 79},  // one line only
+        {"icons\n250\n", "icons/", 79},
+        {"", "", 79},
+    };
+    for (const Case& c : cases) {
+        ProgramDir dir;
+        dir.WriteConfig(c.file);
+        auto m = Headless();
+        Settings s;
+        std::istringstream in("should not be read\n");
+        std::ostringstream out;
+        ReadConfiguration(s, *m, in, out);
+        EXPECT_EQ(s.iconPath, c.iconPath);
+        EXPECT_EQ(s.maxLineLength, c.length);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(m->Micros(), 1000000u);  // a second to read the start-up messages
+    }
+}
+
+TEST(Configuration, MissingFileIsAskedForAndCreated) {
+    struct Case {
+        std::string input;
+        std::string file;
+        int length;
+        int prompts;  // how often the line length was asked for
+    };
+    const Case cases[] = {
+        {"/icons\n80\n", "/icons/\r\n80\r\n", 80, 1},
+        {"C:\\ART\\\n10\n300\nabc\n120\n", "C:\\ART\\\r\n120\r\n", 120, 4},
+        {"\n39\n", "\r\n39\r\n", 39, 1},
+        // At the end of the input the answers so far stand.
+        {"", "\r\n79\r\n", 79, 1},
+        {"/icons\n", "/icons/\r\n79\r\n", 79, 1},
+        {"/icons\n12\n", "/icons/\r\n79\r\n", 79, 2},
+    };
+    for (const Case& c : cases) {
+        ProgramDir dir;
+        auto m = Headless();
+        Settings s;
+        std::istringstream in(c.input);
+        std::ostringstream out;
+        ReadConfiguration(s, *m, in, out);
+        EXPECT_EQ(dir.ReadConfig(), c.file) << c.input;
+        EXPECT_EQ(s.maxLineLength, c.length);
+        const std::string text = out.str();
+        EXPECT_EQ(text.rfind("\nEnter path to .ICN files:\n", 0), 0u) << text;
+        size_t prompts = 0;
+        for (size_t at = 0; (at = text.find("Enter Maximum line length [39-200]:", at)) != std::string::npos; ++at) ++prompts;
+        EXPECT_EQ(prompts, static_cast<size_t>(c.prompts)) << c.input;
+    }
+}
+
+TEST(Configuration, NoFileIsCreatedWhenTheDirectoryIsMissing) {
+    ProgramDir dir;
+    setenv("QUILMAP_HOME", (dir.Path() / "nowhere").c_str(), 1);
+    auto m = Headless();
+    Settings s;
+    std::istringstream in("x\n50\n");
+    std::ostringstream out;
+    ReadConfiguration(s, *m, in, out);
+    EXPECT_EQ(s.iconPath, "x/");
+    EXPECT_EQ(s.maxLineLength, 50);
+    EXPECT_FALSE(fs::exists(dir.Path() / "nowhere"));
+}
+
+struct RunResult {
+    int code = -1;
+    std::string output;
+};
+
+RunResult RunWith(const std::vector<std::string>& args, const std::string& input = "", bool mouse = true) {
+    RunResult r;
+    std::istringstream in(input);
+    std::ostringstream out;
+    if (!mouse) setenv("QUILMAP_NO_MOUSE", "1", 1);
+    r.code = RunQuilmap(args, Headless, in, out);
+    unsetenv("QUILMAP_NO_MOUSE");
+    r.output = out.str();
+    return r;
+}
+
+TEST(StartUp, MessagesInOrder) {
+    ProgramDir dir;
+    dir.WriteConfig("\r\n79\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        bool mouse;
+        int code;
+        std::string output;
+    };
+    const std::string banner = "Quillmap version 1.10, a RIPscrip scene editor\n";
+    const Case cases[] = {
+        {{}, true, 0, banner + "Adlib card detected.\nMouse driver detected.\n"},
+        {{"/Q"}, true, 0, banner + "Adlib sound off.\nMouse driver detected.\n"},
+        {{"/q"}, false, 1, banner + "Adlib sound off.\nError:  Mouse driver not installed!\n"},
+        {{"/M", "/Q"}, false, 0, banner + "Mouse compatibility on.\nAdlib sound off.\n"},
+        {{"/V", "x.rip", "/Q"}, false, 0, banner + "Adlib sound off.\n"},
+        {{"--version"}, true, 0, "quilmap (Quillmap) 1.10\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunWith(c.args, "", c.mouse);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.output, c.output);
+    }
+    const RunResult usage = RunWith({"/X"});
+    EXPECT_EQ(usage.code, 0);
+    EXPECT_EQ(usage.output.rfind(banner + "\n\n    Command line options:\n", 0), 0u);
+}
+
+TEST(StartUp, LeavesAnEmptySceneTablesAndTheScreenOpen) {
+    ProgramDir dir;
+    dir.WriteConfig("icons\r\n120\r\n");
+    std::istringstream in;
+    std::ostringstream out;
+    auto ctx = StartUp({"/C"}, Headless, in, out);
+    ASSERT_TRUE(ctx);
+    EXPECT_EQ(ctx->scene.head->View(), "-TOP-");
+    EXPECT_EQ(ctx->scene.NodeCount(), 1u);
+    EXPECT_EQ(ctx->scene.current, ctx->scene.head->next);
+    EXPECT_EQ(ctx->scene.current->length, 0u);
+    EXPECT_EQ(ctx->currentTool, 10);
+    EXPECT_EQ(ctx->shownHint, 60000);
+    EXPECT_EQ(ctx->fileSelectorPattern, "*.RIP");
+    EXPECT_TRUE(ctx->fastProcessor);
+    EXPECT_FALSE(ctx->settings.compactParams);
+    EXPECT_EQ(ctx->settings.maxLineLength, 120);
+    EXPECT_EQ(ctx->settings.iconPath, "icons/");
+    EXPECT_DOUBLE_EQ(ctx->cosTable[0], 1.0);
+    EXPECT_DOUBLE_EQ(ctx->sinTable[0], 0.0);
+    EXPECT_NEAR(ctx->cosTable[20], -0.416, 0.001);
+    EXPECT_NEAR(ctx->sinTable[20], 0.909, 0.001);
+    EXPECT_TRUE(ctx->machine.gfx.InGraphicsMode());
+    EXPECT_EQ(ctx->machine.gfx.GetVisualPage(), 0);
+    // A second to read the messages, then half a second after opening the screen.
+    EXPECT_EQ(ctx->machine.Micros(), 1500000u);
+    InstallOutOfMemoryHandler(nullptr);
+}
+
+TEST(StartUp, ViewModeSkipsTheMouseAndTheProcessorTest) {
+    ProgramDir dir;
+    dir.WriteConfig("\r\n79\r\n");
+    setenv("QUILMAP_NO_MOUSE", "1", 1);
+    std::istringstream in;
+    std::ostringstream out;
+    auto ctx = StartUp({"/V", "SCENE"}, Headless, in, out);
+    unsetenv("QUILMAP_NO_MOUSE");
+    EXPECT_FALSE(ctx->fastProcessor);
+    EXPECT_TRUE(ctx->settings.viewMode);
+    EXPECT_EQ(ctx->machine.Micros(), 500000u);  // no wait after reading the configuration
+    InstallOutOfMemoryHandler(nullptr);
+}
+
+TEST(StartUp, OutOfMemoryEndsWithTheMessageAndExitCodeZero) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator does not let a huge request fail";
+#endif
+    // In a child process: the handler ends the process.
+    ProgramDir dir;
+    dir.WriteConfig("\r\n79\r\n");
+    fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::istringstream in;
+        std::ostringstream out;
+        auto ctx = StartUp({"/Q"}, Headless, in, out);
+        const std::string log = (dir.Path() / "oom.txt").string();
+        if (!freopen(log.c_str(), "w", stdout)) _exit(3);
+        // Ask for more than any machine has.
+        std::vector<char> huge;
+        huge.reserve(static_cast<size_t>(1) << 62);
+        _exit(2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(dir.Path() / "oom.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "Error:  Out of memory!\n");
+}
+
+}  // namespace
+}  // namespace qm
