@@ -2,10 +2,14 @@
 # Both install what is missing, configure and build first.
 
 BUILD_DIR ?= build
+# `make test` also replays the corpus in a build with the address and undefined-behaviour
+# sanitizers; it lives beside the normal one.
+SANITIZE_DIR ?= build-sanitize
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup configure build run test bench gallery clean
+.PHONY: all setup configure build run test sanitize-test bench gallery clean
 
 all: build
 
@@ -21,15 +25,36 @@ configure: setup $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The slide show of the example scenes. The pattern is quoted: view mode takes one file
+# specification and expands it itself.
 run: build
+	@$(BUILD_DIR)/quilmap /V 'examples/*.RIP'
+
+# Every drawing operation of the graphics device, in one picture.
+gallery: build
 	@$(BUILD_DIR)/bgi-gallery $(BUILD_DIR)/gallery.png
 	@echo "Wrote $(BUILD_DIR)/gallery.png"
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory sanitize-test
+
+# The corpus replayed under the sanitizers; any report fails. The build's own output is
+# kept in $(SANITIZE_DIR)/build.log and shown only when the build fails. Warnings are
+# errors here only when CMAKE_ARGS asks for it.
+sanitize-test: setup
+	@echo "Sanitizer build in $(SANITIZE_DIR)/ (log: $(SANITIZE_DIR)/build.log)"
+	@cmake -S . -B $(SANITIZE_DIR) -DQUILMAP_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUILMAP_WERROR=OFF $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target quillmap-tests >$(SANITIZE_DIR)/build.log 2>&1 \
+	  || { tail -n 60 $(SANITIZE_DIR)/build.log; echo "Sanitizer build failed; see $(SANITIZE_DIR)/build.log"; exit 1; }
+	@grep -A4 'warning:' $(SANITIZE_DIR)/build.log || true
+	@echo "Corpus replay under the address and undefined-behaviour sanitizers"
+	@$(SANITIZER_ENV) $(SANITIZE_DIR)/quillmap-tests --gtest_filter='CorpusRender*' --gtest_brief=1
 
 bench: build
 	@$(BUILD_DIR)/graphics-bench
+	@$(BUILD_DIR)/replay-bench
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

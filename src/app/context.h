@@ -9,7 +9,14 @@
 #include <string>
 
 #include "app/settings.h"
+#include "commands/draw_state.h"
+#include "editor/pointer.h"
+#include "objects/buttons.h"
+#include "objects/clipboard.h"
+#include "objects/mouse_regions.h"
 #include "platform/machine.h"
+#include "playback/text_blocks.h"
+#include "playback/text_window.h"
 #include "scene/scene.h"
 
 namespace qm {
@@ -23,6 +30,13 @@ struct Context {
     Machine& machine;
     Settings settings;
     Scene scene;
+    DrawState drawState;
+    TextWindowState text;
+    PointerState pointer;
+    Clipboard clipboard;
+    MouseRegionTable regions;
+    ButtonState buttons;
+    TextBlock textBlock;
 
     // Start-up state.
     bool fastProcessor = false;            // a processor of the 386 class or later
@@ -35,6 +49,8 @@ struct Context {
     uint16_t shownHint = 60000;            // no hint: the next poll redraws the status line
     std::string fileSelectorPattern = "*.RIP";
     bool playbackMode = false;
+    bool renderOnly = false;               // --render: no sound, no files written but the PNG
+    bool pendingUndoMark = false;          // the next drawing action sets the undo mark first
     std::string placeText;                 // the text tool's pending text
     std::string sceneFileName;             // the scene last loaded or saved
 };

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/config.h"
+#include "app/view_mode.h"
 #include "sound/adlib.h"
 
 namespace qm {
@@ -126,8 +127,9 @@ int RunQuilmap(const std::vector<std::string>& args, const MachineFactory& makeM
                std::ostream& out) {
     return RunProgram([&] {
         std::unique_ptr<Context> ctx = StartUp(args, makeMachine, in, out);
-        // View mode and the editor's main loop take over here as they are built; until
-        // then the program ends as the menu's Quit does.
+        if (ctx->settings.viewMode) RunViewMode(*ctx, out);
+        // The editor's main loop takes over here once it is built; until then the
+        // program ends as the menu's Quit does.
         ctx->machine.gfx.RestoreCrtMode();
         InitAdlib(ctx->machine, ctx->settings.adlibInUse);
         InstallOutOfMemoryHandler(nullptr);

@@ -4,6 +4,7 @@
 #include "platform/graphics_device.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,32 @@ constexpr int kXAspect = 7750;
 constexpr int kYAspect = 10000;
 
 int CircleYRadius(int r) { return static_cast<int>(static_cast<int64_t>(r) * kXAspect / kYAspect); }
+
+// A byte of a plane row spread over eight bytes, one a pixel, the leftmost pixel (bit 7)
+// in the lowest byte: each byte 1 where the bit is set.
+constexpr std::array<uint64_t, 256> MakeSpreadBits() {
+    std::array<uint64_t, 256> t{};
+    for (int v = 0; v < 256; ++v)
+        for (int k = 0; k < 8; ++k)
+            if (v & (0x80 >> k)) t[v] |= uint64_t{1} << (8 * k);
+    return t;
+}
+constexpr std::array<uint64_t, 256> kSpreadBits = MakeSpreadBits();
+static_assert(std::endian::native == std::endian::little, "pixel groups are read as little-endian words");
+
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+
+// The high bit of each byte of v that is zero, exactly.
+inline uint64_t ZeroBytes(uint64_t v) { return ~(((v & kLow7) + kLow7) | v) & kHigh; }
+
+// Flood fill: the high bit of each of eight pixels that stops the fill (the border colour
+// or already visited).
+inline uint64_t Closed(const uint8_t* page, const uint8_t* seen, int i, uint64_t border, uint64_t gen) {
+    uint64_t p, s;
+    std::memcpy(&p, page + i, 8);
+    std::memcpy(&s, seen + i, 8);
+    return ZeroBytes(p ^ border) | ZeroBytes(s ^ gen);
+}
 
 // One point of the first quadrant of an ellipse outline; steep points lie where the
 // outline is closer to vertical than to horizontal.
@@ -671,36 +698,91 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
 
     // Find the region first (every pixel reachable without crossing the border colour),
     // then paint it, so that the pattern's own pixels never stop or feed the search.
-    const int w = c.x1 - c.x0 + 1, h = c.y1 - c.y0 + 1;
-    std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
-    auto open = [&](int px, int py) {
-        return page[py * kScreenWidth + px] != b && !seen[(py - c.y0) * w + (px - c.x0)];
+    // Visited pixels carry the number of this fill, so the marks need clearing only
+    // when the numbers wrap round.
+    if (fillSeen_.empty()) fillSeen_.assign(kPageBytes, 0);
+    if (++fillGeneration_ == 0) {
+        std::fill(fillSeen_.begin(), fillSeen_.end(), uint8_t{0});
+        fillGeneration_ = 1;
+    }
+    const uint8_t gen = fillGeneration_;
+    uint8_t* seen = fillSeen_.data();
+    auto open = [&](int i) { return page[i] != b && seen[i] != gen; };
+    const uint64_t borderLanes = b * kOnes, genLanes = gen * kOnes;
+    // Widens the open run l..r of the row starting at offset row, eight pixels a step
+    // where the clip rectangle allows.
+    auto extend = [&](int row, int& l, int& r) {
+        while (r < c.x1) {
+            if (r + 8 <= c.x1) {
+                const uint64_t closed = Closed(page, seen, row + r + 1, borderLanes, genLanes);
+                if (!closed) {
+                    r += 8;
+                    continue;
+                }
+                r += std::countr_zero(closed) / 8;
+                break;
+            }
+            if (!open(row + r + 1)) break;
+            ++r;
+        }
+        while (l > c.x0) {
+            if (l - 8 >= c.x0) {
+                const uint64_t closed = Closed(page, seen, row + l - 8, borderLanes, genLanes);
+                if (!closed) {
+                    l -= 8;
+                    continue;
+                }
+                l -= std::countl_zero(closed) / 8;
+                break;
+            }
+            if (!open(row + l - 1)) break;
+            --l;
+        }
     };
-    struct Span {
-        int y, x0, x1;
+
+    // Runs are found whole as soon as a neighbouring row's scan meets them, marked and
+    // queued; each queued run then scans the rows above and below it, skipping the part
+    // of the row it came from that is filled already.
+    fillSpans_.clear();
+    std::vector<FillSeed>& stack = fillSeeds_;
+    stack.clear();
+    auto addRun = [&](int rowY, int l, int r, int parentY, int parentL, int parentR) {
+        std::memset(seen + rowY * kScreenWidth + l, gen, static_cast<size_t>(r - l + 1));
+        fillSpans_.push_back({l, rowY, r, rowY});
+        stack.push_back({l, rowY, parentY, parentL, parentR, r});
     };
-    std::vector<Span> spans;
-    std::vector<PointType> stack{{sx, sy}};
+    {
+        const int row = sy * kScreenWidth;
+        int l = sx, r = sx;
+        extend(row, l, r);
+        addRun(sy, l, r, -1, 1, 0);
+    }
     while (!stack.empty()) {
-        const PointType p = stack.back();
+        const FillSeed span = stack.back();
         stack.pop_back();
-        if (!open(p.x, p.y)) continue;
-        int l = p.x, r = p.x;
-        while (l > c.x0 && open(l - 1, p.y)) --l;
-        while (r < c.x1 && open(r + 1, p.y)) ++r;
-        std::memset(&seen[(p.y - c.y0) * w + (l - c.x0)], 1, r - l + 1);
-        spans.push_back({p.y, l, r});
-        for (int ny : {p.y - 1, p.y + 1}) {
+        const int l = span.x, r = span.right;
+        for (int ny : {span.y - 1, span.y + 1}) {
             if (ny < c.y0 || ny > c.y1) continue;
-            bool inRun = false;
-            for (int nx = l; nx <= r; ++nx) {
-                const bool o = open(nx, ny);
-                if (o && !inRun) stack.push_back({nx, ny});
-                inRun = o;
+            const int nrow = ny * kScreenWidth;
+            const bool parent = ny == span.parentY;
+            int nx = l;
+            while (nx <= r) {
+                if (parent && nx >= span.parentL && nx <= span.parentR) {
+                    nx = span.parentR + 1;
+                    continue;
+                }
+                if (!open(nrow + nx)) {
+                    ++nx;
+                    continue;
+                }
+                int runL = nx, runR = nx;
+                extend(nrow, runL, runR);
+                addRun(ny, runL, runR, span.y, l, r);
+                nx = runR + 2;
             }
         }
     }
-    for (const Span& s : spans) FillSpanAbs(s.y, s.x0, s.x1);
+    for (const Segment& span : fillSpans_) FillSpanAbs(span.y0, span.x0, span.x1);
     Touch();
 }
 
@@ -743,13 +825,23 @@ bool GraphicsDevice::GetImage(int x1, int y1, int x2, int y2, std::span<uint8_t>
         for (int p = 0; p < 4; ++p) planes[p] = &block[at + static_cast<size_t>(p) * bpp];  // plane 3 first
         std::memset(&block[at], 0, static_cast<size_t>(4) * bpp);
         if (y >= 0 && y < kScreenHeight) {
-            for (int col = 0; col < w; ++col) {
+            const uint8_t* src = page + y * kScreenWidth;
+            for (int col = 0; col < w; col += 8) {
                 const int x = l + col;
-                if (x < 0 || x >= kScreenWidth) continue;
-                const uint8_t c = page[y * kScreenWidth + x];
-                const auto bit = static_cast<uint8_t>(0x80 >> (col & 7));
-                for (int p = 0; p < 4; ++p)
-                    if (c & (8 >> p)) planes[p][col >> 3] |= bit;
+                uint64_t lanes = 0;  // eight pixels, the leftmost in the lowest byte
+                if (x >= 0 && x + 8 <= kScreenWidth && col + 8 <= w) {
+                    std::memcpy(&lanes, src + x, 8);
+                } else {
+                    uint8_t eight[8] = {};
+                    for (int k = 0; k < 8 && col + k < w; ++k)
+                        if (x + k >= 0 && x + k < kScreenWidth) eight[k] = src[x + k];
+                    std::memcpy(&lanes, eight, 8);
+                }
+                // Bit n of each pixel gathered into one byte, the leftmost pixel in bit 7.
+                for (int p = 0; p < 4; ++p) {
+                    const uint64_t bits = (lanes >> (3 - p)) & 0x0101010101010101ull;
+                    planes[p][col >> 3] = static_cast<uint8_t>((bits * 0x8040201008040201ull) >> 56);
+                }
             }
         }
         at += static_cast<size_t>(4) * bpp;
@@ -773,19 +865,22 @@ void GraphicsDevice::PutImage(int x, int y, std::span<const uint8_t> block, int 
         if (sy >= kScreenHeight) break;
         const uint8_t* planes = &block[4 + row * rowBytes];
         uint8_t* dst = page + sy * kScreenWidth + left;
-        for (int col = 0; col < w; ++col) {
-            const int byte = col >> 3, shift = 7 - (col & 7);
-            const auto c = static_cast<uint8_t>(((planes[byte] >> shift) & 1) << 3 | ((planes[bpp + byte] >> shift) & 1) << 2 |
-                                                ((planes[2 * bpp + byte] >> shift) & 1) << 1 |
-                                                ((planes[3 * bpp + byte] >> shift) & 1));
-            uint8_t& d = dst[col];
+        for (int col = 0; col < w; col += 8) {
+            const int byte = col >> 3;
+            // Eight pixels from the four planes at once, the leftmost in the lowest byte.
+            const uint64_t c = kSpreadBits[planes[byte]] << 3 | kSpreadBits[planes[bpp + byte]] << 2 |
+                               kSpreadBits[planes[2 * bpp + byte]] << 1 | kSpreadBits[planes[3 * bpp + byte]];
+            const int n = std::min(8, w - col);
+            uint64_t d = 0;
+            std::memcpy(&d, dst + col, static_cast<size_t>(n));
             switch (op) {
-                case XorPut: d = static_cast<uint8_t>(d ^ c); break;
-                case OrPut: d = static_cast<uint8_t>(d | c); break;
-                case AndPut: d = static_cast<uint8_t>(d & c); break;
-                case NotPut: d = static_cast<uint8_t>(~c & kMaxColour); break;
+                case XorPut: d ^= c; break;
+                case OrPut: d |= c; break;
+                case AndPut: d &= c; break;
+                case NotPut: d = ~c & 0x0F0F0F0F0F0F0F0Full; break;
                 default: d = c; break;
             }
+            std::memcpy(dst + col, &d, static_cast<size_t>(n));
         }
     }
     Touch();

@@ -234,6 +234,10 @@ private:
     void DrawText(int x, int y, std::string_view text);
     void DrawBitmapText(int x, int y, std::string_view text);
     void DrawStrokedText(int x, int y, std::string_view text);
+    struct Segment {
+        int x0, y0, x1, y1;
+    };
+    void DrawOutlinedStrokes(const std::vector<Segment>& segments, int radius);
     double StrokeScaleX() const;
     double StrokeScaleY() const;
 
@@ -263,6 +267,15 @@ private:
     int userMultX_ = 1, userDivX_ = 1, userMultY_ = 1, userDivY_ = 1;
 
     std::array<std::array<int, 2>, kPageCount> biosCursor_{};
+
+    // Scratch of FloodFill, kept between calls.
+    std::vector<uint8_t> fillSeen_;
+    uint8_t fillGeneration_ = 0;
+    struct FillSeed {  // a run x..right of row y, found from the run parentL..parentR of row parentY
+        int x, y, parentY, parentL, parentR, right;
+    };
+    std::vector<FillSeed> fillSeeds_;
+    std::vector<Segment> fillSpans_;
 };
 
 }  // namespace qm

@@ -1,8 +1,10 @@
 // Text on the software EGA device: the 8 x 8 bitmap font, the ten stroked fonts, the
 // video BIOS character write in the 8 x 14 font. All text is code page 437 bytes.
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/font_data.h"
@@ -28,7 +30,7 @@ struct StrokeMetrics {
 };
 constexpr StrokeMetrics kStrokeMetrics[10] = {
     {25, 19.0, 0.80},  // 1 triplex
-    {11, 8.5, 0.80},   // 2 small
+    {9, 6.5, 0.70},    // 2 small
     {27, 21.0, 0.80},  // 3 sans serif
     {27, 21.0, 0.80},  // 4 gothic
     {32, 24.0, 0.80},  // 5 script
@@ -36,7 +38,7 @@ constexpr StrokeMetrics kStrokeMetrics[10] = {
     {25, 19.0, 0.80},  // 7 triplex script
     {32, 24.0, 0.80},  // 8 complex
     {40, 30.0, 0.80},  // 9 european
-    {45, 34.0, 0.80},  // 10 bold
+    {56, 38.0, 0.72},  // 10 bold
 };
 
 constexpr const char* kFontFileNames[kFontCount] = {"", "trip", "litt", "sans", "goth", "scri",
@@ -193,7 +195,8 @@ void GraphicsDevice::DrawBitmapText(int x, int y, std::string_view text) {
     }
 }
 
-// Stroked fonts: each glyph's strokes drawn as solid one-pixel lines in copy mode.
+// Stroked fonts: each glyph's strokes drawn as solid one-pixel lines in copy mode. The
+// bold font's letters are outlines instead: closed shapes that a flood fill can fill.
 void GraphicsDevice::DrawStrokedText(int x, int y, std::string_view text) {
     const auto& f = StrokeFontOf(text_.font);
     const double sx = StrokeScaleX(), sy = StrokeScaleY();
@@ -204,6 +207,7 @@ void GraphicsDevice::DrawStrokedText(int x, int y, std::string_view text) {
     const bool vertical = text_.direction == VertDir;
     const int boxTop = y + along;
 
+    std::vector<Segment> segments;
     int pen = along;
     for (char ch : text) {
         const auto code = static_cast<uint8_t>(ch);
@@ -231,13 +235,94 @@ void GraphicsDevice::DrawStrokedText(int x, int y, std::string_view text) {
                 px = x + static_cast<int>(std::lround(u));
                 py = y + static_cast<int>(std::lround(v));
             }
-            if (penDown) PatternLineAbs(lastX, lastY, px, py, 0xFFFF, colour_, false);
+            if (penDown) segments.push_back({lastX, lastY, px, py});
             lastX = px;
             lastY = py;
             penDown = true;
         }
         pen += GlyphAdvance(f, code, sx);
     }
+    if (text_.font == BoldFont) {
+        const double cap = (f.baseline - f.capTop) * sy;
+        DrawOutlinedStrokes(segments, std::max(1, static_cast<int>(std::lround(cap * 0.07))));
+        return;
+    }
+    for (const Segment& s : segments) PatternLineAbs(s.x0, s.y0, s.x1, s.y1, 0xFFFF, colour_, false);
+}
+
+// The strokes laid down with a round pen of the given radius into a mask; the mask's
+// edge pixels are drawn, its inside left alone.
+void GraphicsDevice::DrawOutlinedStrokes(const std::vector<Segment>& segments, int radius) {
+    if (segments.empty()) return;
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (const Segment& s : segments) {
+        x0 = std::min({x0, s.x0, s.x1});
+        y0 = std::min({y0, s.y0, s.y1});
+        x1 = std::max({x1, s.x0, s.x1});
+        y1 = std::max({y1, s.y0, s.y1});
+    }
+    // Only what can show matters: the clip rectangle and a pixel around it.
+    x0 = std::max(x0 - radius, clip_.x0 - 1);
+    y0 = std::max(y0 - radius, clip_.y0 - 1);
+    x1 = std::min(x1 + radius, clip_.x1 + 1);
+    y1 = std::min(y1 + radius, clip_.y1 + 1);
+    if (x0 > x1 || y0 > y1) return;
+    const int mw = x1 - x0 + 1, mh = y1 - y0 + 1;
+    std::vector<uint8_t> mask(static_cast<size_t>(mw) * mh, 0);
+    // Each stroke is a capsule: the points within the radius of the segment. Its
+    // crossing with a row of pixel centres is one run, found from the two end discs and
+    // the band between them.
+    const double rr = radius + 0.5;
+    for (const Segment& s : segments) {
+        const double ax = s.x0, ay = s.y0, bx = s.x1, by = s.y1;
+        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy, len = std::sqrt(len2);
+        const int top = std::max(y0, static_cast<int>(std::floor(std::min(ay, by) - rr)));
+        const int bottom = std::min(y1, static_cast<int>(std::ceil(std::max(ay, by) + rr)));
+        for (int y = top; y <= bottom; ++y) {
+            double lo = 1e18, hi = -1e18;
+            auto disc = [&](double cx, double cy) {
+                const double v = y - cy;
+                if (std::fabs(v) > rr) return;
+                const double h = std::sqrt(rr * rr - v * v);
+                lo = std::min(lo, cx - h);
+                hi = std::max(hi, cx + h);
+            };
+            disc(ax, ay);
+            disc(bx, by);
+            if (len2 > 0) {
+                // Along the segment 0 <= ((x-ax)dx + (y-ay)dy) / len2 <= 1, and across it
+                // |dx (y-ay) - dy (x-ax)| <= rr len: both linear in x.
+                double from = -1e18, to = 1e18;
+                auto within = [&](double k, double c, double min, double max) {
+                    // min <= k x + c <= max
+                    if (std::fabs(k) < 1e-12) {
+                        if (c < min || c > max) from = 1e18, to = -1e18;
+                        return;
+                    }
+                    double a = (min - c) / k, b = (max - c) / k;
+                    if (a > b) std::swap(a, b);
+                    from = std::max(from, a);
+                    to = std::min(to, b);
+                };
+                within(dx, -ax * dx + (y - ay) * dy, 0, len2);
+                within(-dy, dx * (y - ay) + dy * ax, -rr * len, rr * len);
+                if (from <= to) {
+                    lo = std::min(lo, from);
+                    hi = std::max(hi, to);
+                }
+            }
+            const int xa = std::max(x0, static_cast<int>(std::ceil(lo))), xb = std::min(x1, static_cast<int>(std::floor(hi)));
+            if (xa <= xb) std::memset(&mask[static_cast<size_t>(y - y0) * mw + (xa - x0)], 1, static_cast<size_t>(xb - xa + 1));
+        }
+    }
+    auto inside = [&](int mx, int my) {
+        return mx >= 0 && mx < mw && my >= 0 && my < mh && mask[static_cast<size_t>(my) * mw + mx];
+    };
+    for (int my = 0; my < mh; ++my)
+        for (int mx = 0; mx < mw; ++mx)
+            if (inside(mx, my) &&
+                (!inside(mx - 1, my) || !inside(mx + 1, my) || !inside(mx, my - 1) || !inside(mx, my + 1)))
+                PlotAbs(x0 + mx, y0 + my, colour_, false);
 }
 
 void GraphicsDevice::BiosWriteChar(int page, uint8_t ch, uint8_t colour) {

@@ -166,7 +166,8 @@ TEST(StartUp, MessagesInOrder) {
         {{"/Q"}, true, 0, banner + "Adlib sound off.\nMouse driver detected.\n"},
         {{"/q"}, false, 1, banner + "Adlib sound off.\nError:  Mouse driver not installed!\n"},
         {{"/M", "/Q"}, false, 0, banner + "Mouse compatibility on.\nAdlib sound off.\n"},
-        {{"/V", "x.rip", "/Q"}, false, 0, banner + "Adlib sound off.\n"},
+        {{"/V", "x.rip", "/Q"}, false, 0, banner + "Adlib sound off.\nNo files found.\n"},
+        {{"/V"}, false, 0, banner + "Adlib card detected.\nFile name required for view mode.\n"},
         {{"--version"}, true, 0, "quilmap (Quillmap) 1.10\n"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,145 @@
+// Replay of the corpus scenes, headless and with no waits (the headless back end's clock is
+// virtual, so the pauses of a replay cost nothing), as view mode replays them. Prints the
+// median and the maximum time of each scene's replay over several rounds, the total for the
+// corpus and the five slowest scenes.
+//
+// Goals: a scene under 10 KB replays in under 1 ms; the whole corpus in under 50 ms (the sum
+// of the medians).
+//
+//   replay-bench [corpus-directory] [--rounds N]
+//
+// The corpus directory defaults to ../shared/corpus/scenes beside the source tree.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "platform/headless_backend.h"
+#include "playback/replay.h"
+#include "scene/rip_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kSmallScene = 10 * 1024;  // bytes
+constexpr double kSmallSceneGoalMs = 1.0;
+constexpr double kCorpusGoalMs = 50.0;
+
+std::string DefaultCorpus() {
+    // bench/replay_bench.cpp -> the repository -> ../shared/corpus/scenes
+    const fs::path source = fs::path(__FILE__);
+    return (source.parent_path().parent_path().parent_path() / "shared" / "corpus" / "scenes").string();
+}
+
+std::vector<fs::path> CorpusFiles(const std::string& dir) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (e.is_regular_file() && ext == ".RIP") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Result {
+    std::string name;
+    size_t bytes = 0;
+    double medianMs = 0, maxMs = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string corpusDir = DefaultCorpus();
+    int rounds = 21;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "usage: replay-bench [corpus-directory] [--rounds N]\n");
+            return 2;
+        } else {
+            corpusDir = arg;
+        }
+    }
+
+    const auto files = CorpusFiles(corpusDir);
+    if (files.empty()) {
+        std::printf("replay: no .RIP files in %s; skipped\n", corpusDir.c_str());
+        return 0;
+    }
+
+    // The context --render builds: headless, view mode, no sound.
+    qm::Context ctx(std::make_unique<qm::Machine>(
+        std::make_unique<qm::HeadlessBackend>(std::vector<qm::ScriptAction>{}, qm::DateTime{})));
+    ctx.settings.viewMode = true;
+    ctx.settings.adlibInUse = false;
+    ctx.renderOnly = true;
+    ctx.machine.gfx.InitGraph();
+    qm::CreateScene(ctx.scene);
+
+    std::vector<Result> results;
+    size_t totalBytes = 0;
+    for (const fs::path& f : files) {
+        const std::string bytes = ReadFile(f);
+        const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        std::vector<double> samples;
+        // One round more than measured: the first warms the caches and is not counted.
+        for (int r = 0; r <= rounds; ++r) {
+            qm::LoadSceneFromBytes(ctx.scene, data);  // each round replays the scene as loaded
+            const auto t0 = Clock::now();
+            qm::Replay(ctx);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            if (r > 0) samples.push_back(ms);
+        }
+        std::sort(samples.begin(), samples.end());
+        results.push_back({f.filename().string(), bytes.size(), samples[samples.size() / 2], samples.back()});
+        totalBytes += bytes.size();
+    }
+
+    std::printf("replay: %zu scenes, %.2f MB, %d rounds each (%s)\n", results.size(),
+                static_cast<double>(totalBytes) / 1e6, rounds, corpusDir.c_str());
+    std::printf("  %-14s %8s %10s %10s\n", "scene", "bytes", "median", "max");
+    double totalMs = 0;
+    int missed = 0;
+    for (const Result& r : results) {
+        const char* verdict = "";
+        if (r.bytes < kSmallScene) {
+            const bool ok = r.medianMs < kSmallSceneGoalMs;
+            verdict = ok ? "ok" : "MISSED";
+            missed += ok ? 0 : 1;
+        }
+        std::printf("  %-14s %8zu %7.3f ms %7.3f ms  %s\n", r.name.c_str(), r.bytes, r.medianMs, r.maxMs, verdict);
+        totalMs += r.medianMs;
+    }
+    std::printf("  scenes under %zu KB within %.0f ms: %s (%d missed)\n", kSmallScene / 1024, kSmallSceneGoalMs,
+                missed == 0 ? "ok" : "MISSED", missed);
+    std::printf("  whole corpus: %.2f ms (goal under %.0f ms)  %s\n", totalMs, kCorpusGoalMs,
+                totalMs < kCorpusGoalMs ? "ok" : "MISSED");
+
+    std::vector<Result> slowest = results;
+    std::sort(slowest.begin(), slowest.end(), [](const Result& a, const Result& b) { return a.medianMs > b.medianMs; });
+    std::printf("  slowest five:\n");
+    for (size_t i = 0; i < std::min<size_t>(5, slowest.size()); ++i)
+        std::printf("    %-14s %8zu bytes %7.3f ms\n", slowest[i].name.c_str(), slowest[i].bytes, slowest[i].medianMs);
+    return 0;
+}
