@@ -1,6 +1,7 @@
 #include "commands/shapes.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "app/context.h"
@@ -116,90 +117,49 @@ void BarCommand(Context& ctx) {
 
 // --- circles, ovals, arcs and pie slices ----------------------------------------------
 
-void CircleCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;
-    InCopyMode(ctx, [&] {
-        const int x = Read(ctx);
-        const int y = Read(ctx);
-        const int r = Read(ctx);
-        Gfx(ctx).Circle(x, y, r);
-    });
-    Normalise(ctx, FullLength(3));
-}
-
 namespace {
+
+// The curved shapes: N parameters and one drawing call, made in copy mode.
+template <size_t N, typename Draw>
+void CurveCommand(Context& ctx, Draw draw) {
+    if (!ctx.playbackMode) return;  // the curve tools come with the editor
+    InCopyMode(ctx, [&] {
+        std::array<int, N> p{};
+        for (int& v : p) v = Read(ctx);
+        draw(Gfx(ctx), p);
+    });
+    Normalise(ctx, FullLength(N));
+}
 
 // "O" and "V" are the same drawing: an elliptical arc.
 void EllipseArc(Context& ctx) {
-    if (!ctx.playbackMode) return;
-    InCopyMode(ctx, [&] {
-        const int x = Read(ctx);
-        const int y = Read(ctx);
-        const int start = Read(ctx);
-        const int end = Read(ctx);
-        const int xr = Read(ctx);
-        const int yr = Read(ctx);
-        Gfx(ctx).Ellipse(x, y, start, end, xr, yr);
-    });
-    Normalise(ctx, FullLength(6));
+    CurveCommand<6>(ctx, [](GraphicsDevice& g, const auto& p) { g.Ellipse(p[0], p[1], p[2], p[3], p[4], p[5]); });
 }
 
 }  // namespace
+
+void CircleCommand(Context& ctx) {
+    CurveCommand<3>(ctx, [](GraphicsDevice& g, const auto& p) { g.Circle(p[0], p[1], p[2]); });
+}
 
 void OvalArcCommand(Context& ctx) { EllipseArc(ctx); }
 
 void EllipseArcCommand(Context& ctx) { EllipseArc(ctx); }
 
 void FilledOvalCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;
-    InCopyMode(ctx, [&] {
-        const int x = Read(ctx);
-        const int y = Read(ctx);
-        const int xr = Read(ctx);
-        const int yr = Read(ctx);
-        Gfx(ctx).FillEllipse(x, y, xr, yr);
-    });
-    Normalise(ctx, FullLength(4));
+    CurveCommand<4>(ctx, [](GraphicsDevice& g, const auto& p) { g.FillEllipse(p[0], p[1], p[2], p[3]); });
 }
 
 void ArcCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;
-    InCopyMode(ctx, [&] {
-        const int x = Read(ctx);
-        const int y = Read(ctx);
-        const int start = Read(ctx);
-        const int end = Read(ctx);
-        const int r = Read(ctx);
-        Gfx(ctx).Arc(x, y, start, end, r);
-    });
-    Normalise(ctx, FullLength(5));
+    CurveCommand<5>(ctx, [](GraphicsDevice& g, const auto& p) { g.Arc(p[0], p[1], p[2], p[3], p[4]); });
 }
 
 void PieSliceCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;
-    InCopyMode(ctx, [&] {
-        const int x = Read(ctx);
-        const int y = Read(ctx);
-        const int start = Read(ctx);
-        const int end = Read(ctx);
-        const int r = Read(ctx);
-        Gfx(ctx).PieSlice(x, y, start, end, r);
-    });
-    Normalise(ctx, FullLength(5));
+    CurveCommand<5>(ctx, [](GraphicsDevice& g, const auto& p) { g.PieSlice(p[0], p[1], p[2], p[3], p[4]); });
 }
 
 void OvalPieSliceCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;
-    InCopyMode(ctx, [&] {
-        const int x = Read(ctx);
-        const int y = Read(ctx);
-        const int start = Read(ctx);
-        const int end = Read(ctx);
-        const int xr = Read(ctx);
-        const int yr = Read(ctx);
-        Gfx(ctx).Sector(x, y, start, end, xr, yr);
-    });
-    Normalise(ctx, FullLength(6));
+    CurveCommand<6>(ctx, [](GraphicsDevice& g, const auto& p) { g.Sector(p[0], p[1], p[2], p[3], p[4], p[5]); });
 }
 
 // --- polygons, polylines and fills ------------------------------------------------------

@@ -181,6 +181,9 @@ TEST(MegaRead, ReadingPastTheArrayGivesZeros) {
     EXPECT_EQ(b.cursor, CommandBuffer::kBufferSize + 1);
 }
 
+struct NormaliseCase;
+void PrintTo(const NormaliseCase& c, std::ostream* os);
+
 struct NormaliseCase {
     const char* node;          // the current node's text, loaded into the buffer
     uint32_t fullLength;
@@ -189,6 +192,10 @@ struct NormaliseCase {
     const char* nodeAfter;     // the node right afterwards
     const char* nodeCommitted; // the node after the next MoveNext
 };
+
+void PrintTo(const NormaliseCase& c, std::ostream* os) {
+    *os << '"' << c.node << "\" with " << c.fullLength << (c.compact ? ", compact" : ", full");
+}
 
 class MegaNormaliseTest : public ::testing::TestWithParam<NormaliseCase> {};
 
@@ -223,10 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NormaliseCase{"!|c", 5, false, "!|c", "!|c", "!|c"},
                       NormaliseCase{"     ", 5, true, "", "     ", ""},
                       NormaliseCase{"!A ", 1, false, "!A", "!A ", "!A"},
-                      NormaliseCase{"0A", 1, true, "0A", "0A", "0A"}));
+                      NormaliseCase{"0A", 1, true, "0A", "0A", "0A"}),
+    [](const ::testing::TestParamInfo<NormaliseCase>& param) {
+        return "Case" + std::to_string(param.index) + (param.param.compact ? "Compact" : "Full");
+    });
 
-// A rewrite that leaves the length as the node has it is not committed: the buffer
-// shows the normalised form, but the node keeps its text and the next move reloads it.
 // Dropping a trailing space and widening the last digit leaves the length as it was:
 // the new bytes must still reach the node.
 TEST(MegaNormalise, RewriteOfTheNodesOwnLengthIsCommittedInPlace) {
