@@ -2,19 +2,27 @@
 # Both install what is missing, configure and build first.
 
 BUILD_DIR ?= build
-# `make test` also replays the corpus in a build with the address and undefined-behaviour
-# sanitizers; it lives beside the normal one.
+# `make test` also runs the whole test suite in a build with the address and
+# undefined-behaviour sanitizers; it lives beside the normal one.
 SANITIZE_DIR ?= build-sanitize
+# `make fuzz`: the libFuzzer targets of fuzz/, built with clang and the sanitizers in a
+# tree of their own, each run for FUZZ_SECONDS, FUZZ_JOBS at a time.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup configure build run test sanitize-test bench gallery clean
+.PHONY: all setup setup-fuzz configure build run test sanitize-test fuzz fuzz-build bench gallery clean
 
 all: build
 
 setup:
 	@sh tools/setup.sh
+
+setup-fuzz:
+	@sh tools/setup.sh fuzz
 
 $(BUILD_DIR)/CMakeCache.txt:
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_ARGS) >/dev/null
@@ -39,7 +47,7 @@ test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory sanitize-test
 
-# The corpus replayed under the sanitizers; any report fails. The build's own output is
+# The whole test suite under the sanitizers; any report fails. The build's own output is
 # kept in $(SANITIZE_DIR)/build.log and shown only when the build fails. Warnings are
 # errors here only when CMAKE_ARGS asks for it.
 sanitize-test: setup
@@ -49,12 +57,25 @@ sanitize-test: setup
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target quillmap-tests >$(SANITIZE_DIR)/build.log 2>&1 \
 	  || { tail -n 60 $(SANITIZE_DIR)/build.log; echo "Sanitizer build failed; see $(SANITIZE_DIR)/build.log"; exit 1; }
 	@grep -A4 'warning:' $(SANITIZE_DIR)/build.log || true
-	@echo "Corpus replay under the address and undefined-behaviour sanitizers"
-	@$(SANITIZER_ENV) $(SANITIZE_DIR)/quillmap-tests --gtest_filter='CorpusRender*' --gtest_brief=1
+	@echo "The test suite under the address and undefined-behaviour sanitizers"
+	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# The fuzz targets, built with clang. Warnings are not errors in this tree.
+fuzz-build: setup-fuzz
+	@echo "Fuzz build in $(FUZZ_DIR)/ (log: $(FUZZ_DIR)/build.log)"
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DQUILMAP_FUZZ=ON -DQUILMAP_SANITIZE=ON \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILMAP_WERROR=OFF >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz-targets >$(FUZZ_DIR)/build.log 2>&1 \
+	  || { tail -n 60 $(FUZZ_DIR)/build.log; echo "Fuzz build failed; see $(FUZZ_DIR)/build.log"; exit 1; }
+
+# Every target for FUZZ_SECONDS from its seeds; what is new goes to $(FUZZ_DIR)/corpus.
+# Any finding fails and names its reproducer.
+fuzz: fuzz-build
+	@FUZZ_JOBS=$(FUZZ_JOBS) sh fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 bench: build
 	@$(BUILD_DIR)/graphics-bench
 	@$(BUILD_DIR)/replay-bench
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -1,6 +1,10 @@
 // Micro-benchmarks of the graphics device. Prints the median time of each operation and
-// the ratio of a full-screen solid Bar to a memset of the same 224,000 bytes (goal:
-// within 3x).
+// the ratio of a full-screen solid Bar to a memset of the same 224,000 bytes, measured in
+// the same run (goal: within 3x).
+//
+//   graphics-bench [--report]
+//
+// --report adds the machine-readable lines bench/report.sh collects (see bench_report.h).
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_report.h"
 #include "platform/graphics_device.h"
 
 namespace {
@@ -35,13 +40,23 @@ void Report(const char* name, double ns) {
         std::printf("%-42s %10.3f ms\n", name, ns / 1e6);
     else
         std::printf("%-42s %10.3f us\n", name, ns / 1e3);
+    if (ns >= 1e6)
+        bench::Result("graphics", name, bench::Fixed(ns / 1e6, 3), "ms");
+    else
+        bench::Result("graphics", name, bench::Fixed(ns / 1e3, 3), "us");
 }
 
 volatile uint8_t g_sink;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!bench::TakeReportFlag(argv[i])) {
+            std::fprintf(stderr, "usage: graphics-bench [--report]\n");
+            return 2;
+        }
+    }
     qm::GraphicsDevice g;
 
     std::vector<uint8_t> buffer(qm::kPageBytes);
@@ -86,7 +101,7 @@ int main() {
         20);
 
     std::printf("graphics device benchmarks (median per call)\n");
-    Report("memset of 224,000 bytes", memsetNs);
+    Report("memset of 224,000 bytes (the baseline)", memsetNs);
     Report("Bar, full screen, solid", barNs);
     Report("Bar, full screen, cross hatch", patternBarNs);
     Report("10,000 random Lines", linesNs);
@@ -102,7 +117,9 @@ int main() {
     }
 
     const double ratio = barNs / memsetNs;
-    std::printf("\nfull-screen solid Bar / memset = %.2f (goal: at most 3.00) %s\n", ratio,
-                ratio <= 3.0 ? "ok" : "MISSED");
+    const bool ok = ratio <= 3.0;
+    std::printf("\nfull-screen solid Bar / memset = %.2f (goal: at most 3.00) %s\n", ratio, ok ? "ok" : "MISSED");
+    bench::Result("graphics", "Bar, full screen, solid / memset of the same bytes", bench::Fixed(ratio, 2), "x",
+                  "<= 3", bench::Verdict(ok));
     return 0;
 }

@@ -1,11 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages the build needs, and only those that are missing.
-# Quiet and quick when everything is already there.
+# Quiet and quick when everything is already there. `setup.sh fuzz` also installs clang
+# and its sanitizer and libFuzzer run-times, for `make fuzz`.
 set -eu
 
 PACKAGES="g++ make cmake pkg-config zlib1g-dev libpng-dev libgtest-dev libsdl2-dev \
 libadplug-dev \
 hershey-fonts-data console-setup-linux xvfb xdotool x11-apps"
+if [ "${1:-}" = fuzz ]; then
+    PACKAGES="$PACKAGES clang libclang-rt-14-dev"
+fi
 
 missing=""
 for p in $PACKAGES; do

@@ -124,10 +124,22 @@ struct AngleRange {
     double start = 0, end = 360;
     bool full = true;
 
+    // The four comparisons Contains is made of. Each is monotone in a: as a grows, it
+    // changes at most once.
+    static constexpr int kTests = 4;
+    bool Test(int k, double a) const {
+        constexpr double eps = 1e-9;
+        switch (k) {
+            case 0: return a >= start - eps;
+            case 1: return a <= end + eps;
+            case 2: return a + 360 >= start - eps;
+            default: return a + 360 <= end + eps;
+        }
+    }
+
     bool Contains(double a) const {
         if (full) return true;
-        constexpr double eps = 1e-9;
-        return (a >= start - eps && a <= end + eps) || (a + 360 >= start - eps && a + 360 <= end + eps);
+        return (Test(0, a) && Test(1, a)) || (Test(2, a) && Test(3, a));
     }
 };
 
@@ -394,9 +406,30 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
     const bool xMajor = dx >= dy;
     const int steps = xMajor ? dx : dy;
     const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-    int err = 2 * minor - major;
+    // Only the steps whose major coordinate lies inside the clip rectangle can plot, so
+    // the walk covers those alone: a line thousands of pixels long costs what it shows.
+    // Step i is reached with the minor coordinate moved n(i) = ceil((2 minor i - major) /
+    // (2 major)) times (0 while that is negative) and the error term 2 minor - major +
+    // 2 minor i - 2 major n(i), exactly as walking there one step at a time leaves them;
+    // the pattern keeps counting from the start point.
+    const int majorStart = xMajor ? x0 : y0, majorStep = xMajor ? sx : sy;
+    const int clipLow = xMajor ? clip_.x0 : clip_.y0, clipHigh = xMajor ? clip_.x1 : clip_.y1;
+    const int first = std::max(0, majorStep > 0 ? clipLow - majorStart : majorStart - clipHigh);
+    const int last = std::min(steps, majorStep > 0 ? clipHigh - majorStart : majorStart - clipLow);
+    if (first > last) return;
+    const int64_t twoMinor = 2 * static_cast<int64_t>(minor), twoMajor = 2 * static_cast<int64_t>(major);
+    const int64_t ahead = twoMinor * first - major;
+    const int64_t moved = ahead <= 0 ? 0 : (ahead + twoMajor - 1) / twoMajor;
+    int err = static_cast<int>(twoMinor - major + twoMinor * first - twoMajor * moved);
     int x = x0, y = y0;
-    for (int i = 0; i <= steps; ++i) {
+    if (xMajor) {
+        x += sx * first;
+        y += sy * static_cast<int>(moved);
+    } else {
+        y += sy * first;
+        x += sx * static_cast<int>(moved);
+    }
+    for (int i = first; i <= last; ++i) {
         if ((pattern >> (15 - (i & 15))) & 1) {
             if (inside || (x >= clip_.x0 && x <= clip_.x1 && y >= clip_.y0 && y <= clip_.y1)) {
                 uint8_t& p = page[y * kScreenWidth + x];
@@ -638,12 +671,39 @@ void GraphicsDevice::FillEllipseSpans(int cx, int cy, int xr, int yr, int start,
             FillSpanAbs(y, cx - w, cx + w);
             continue;
         }
-        const uint8_t* row = FillRow(y);
         const int x0 = std::max(cx - w, clip_.x0), x1 = std::min(cx + w, clip_.x1);
-        for (int x = x0; x <= x1; ++x) {
-            const int dx = x - cx;
-            if ((dx == 0 && dy == 0) || range.Contains(PointAngle(dx, dy, xr, yr)))
-                page[y * kScreenWidth + x] = row[x];
+        if (x0 > x1) continue;
+        // Along a row the angle of a pixel only falls (on the centre's row and above it)
+        // or only rises (below it), so each of the range's comparisons changes at most
+        // once along the row. The row is cut where one changes (found by halving) and
+        // around the centre; each piece is then wholly in the wedge or wholly out of it,
+        // as its first pixel is. The same pixels as testing every one, for a few dozen
+        // angles a row instead of one a pixel.
+        auto angle = [&](int x) { return PointAngle(x - cx, dy, xr, yr); };
+        std::array<int, 3 + AngleRange::kTests> cuts{};
+        size_t cutCount = 0;
+        cuts[cutCount++] = x0;
+        if (dy == 0 && cx > x0 && cx <= x1) cuts[cutCount++] = cx;
+        if (dy == 0 && cx >= x0 && cx < x1) cuts[cutCount++] = cx + 1;
+        const double a0 = angle(x0), a1 = angle(x1);
+        for (int k = 0; k < AngleRange::kTests; ++k) {
+            const bool atStart = range.Test(k, a0);
+            if (range.Test(k, a1) == atStart) continue;
+            int lo = x0, hi = x1;  // the test gives atStart at lo and not at hi
+            while (hi - lo > 1) {
+                const int mid = lo + (hi - lo) / 2;
+                (range.Test(k, angle(mid)) == atStart ? lo : hi) = mid;
+            }
+            cuts[cutCount++] = hi;
+        }
+        for (size_t i = 1; i < cutCount; ++i)  // a handful: in order by insertion
+            for (size_t j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+        const uint8_t* row = FillRow(y);
+        for (size_t i = 0; i < cutCount; ++i) {
+            const int from = cuts[i], to = i + 1 < cutCount ? cuts[i + 1] - 1 : x1;
+            if (from > to) continue;  // two cuts at one place
+            if ((from == cx && dy == 0) || range.Contains(angle(from)))
+                std::memcpy(page + y * kScreenWidth + from, row + from, static_cast<size_t>(to - from + 1));
         }
     }
 }

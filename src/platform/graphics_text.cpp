@@ -311,8 +311,13 @@ void GraphicsDevice::DrawOutlinedStrokes(const std::vector<Segment>& segments, i
                     hi = std::max(hi, to);
                 }
             }
-            const int xa = std::max(x0, static_cast<int>(std::ceil(lo))), xb = std::min(x1, static_cast<int>(std::floor(hi)));
-            if (xa <= xb) std::memset(&mask[static_cast<size_t>(y - y0) * mw + (xa - x0)], 1, static_cast<size_t>(xb - xa + 1));
+            // A row the capsule misses leaves lo above hi (still at their starting
+            // values, far outside any int); the run is clipped to the mask before it
+            // becomes whole pixels.
+            const double left = std::max<double>(x0, std::ceil(lo)), right = std::min<double>(x1, std::floor(hi));
+            if (left > right) continue;
+            const int xa = static_cast<int>(left), xb = static_cast<int>(right);
+            std::memset(&mask[static_cast<size_t>(y - y0) * mw + (xa - x0)], 1, static_cast<size_t>(xb - xa + 1));
         }
     }
     auto inside = [&](int mx, int my) {

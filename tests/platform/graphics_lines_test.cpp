@@ -1,6 +1,11 @@
 // Lines, rectangles, bars, write modes, line styles and the viewport.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
 #include "graphics_test_util.h"
 #include "platform/graphics_device.h"
 
@@ -105,6 +110,73 @@ TEST(Lines, InvalidLineSettingsAreRefusedAndChangeNothing) {
     EXPECT_EQ(g.GetLineSettings().lineStyle, DashedLn);
     EXPECT_EQ(g.GetLineSettings().pattern, 0x1F1F);
     EXPECT_EQ(g.GetLineSettings().thickness, ThickWidth);
+}
+
+// A line laid one step at a time from its start point, every step tested against the
+// clip rectangle (absolute, inclusive): what the device must draw, however it gets there.
+void WalkedLine(std::vector<uint8_t>& page, int x0, int y0, int x1, int y1, uint16_t pattern, uint8_t colour,
+                bool xorMode, const ViewPortType& clip) {
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    int err = 2 * minor - major;
+    int x = x0, y = y0;
+    for (int i = 0; i <= major; ++i) {
+        if (((pattern >> (15 - (i & 15))) & 1) && x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2) {
+            uint8_t& p = page[static_cast<size_t>(y) * kScreenWidth + x];
+            p = xorMode ? static_cast<uint8_t>(p ^ colour) : colour;
+        }
+        if (err > 0) {
+            if (xMajor)
+                y += sy;
+            else
+                x += sx;
+            err -= 2 * major;
+        }
+        err += 2 * minor;
+        if (xMajor)
+            x += sx;
+        else
+            y += sy;
+    }
+}
+
+TEST(Lines, LinesReachingFarOffTheScreenDrawWhatTheWalkFromTheirStartDraws) {
+    std::mt19937 rng(350);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 40; ++round) {
+        GraphicsDevice g;
+        ViewPortType view{pick(0, 200), pick(0, 100), pick(300, 639), pick(200, 349), true};
+        if (round % 4 == 0) view = ViewPortType{};
+        g.SetViewPort(view.x1, view.y1, view.x2, view.y2, true);
+        g.SetWriteMode(round % 2 ? XorPut : CopyPut);
+        std::vector<uint8_t> expected(kPageBytes, 0);
+        for (int n = 0; n < 200; ++n) {
+            const int reach = n % 3 == 0 ? 700 : n % 3 == 1 ? 5000 : 32000;
+            const int x0 = pick(-reach, reach), y0 = pick(-reach, reach);
+            const int x1 = n % 5 == 0 ? x0 : pick(-reach, reach), y1 = n % 7 == 0 ? y0 : pick(-reach, reach);
+            const auto pattern = static_cast<uint16_t>(n % 2 ? 0xFFFF : rng());
+            const auto colour = static_cast<uint8_t>(pick(1, 15));
+            g.SetColor(colour);
+            g.SetLineStyle(UserBitLn, pattern, NormWidth);
+            g.Line(x0, y0, x1, y1);
+            WalkedLine(expected, view.x1 + x0, view.y1 + y0, view.x1 + x1, view.y1 + y1, pattern, colour,
+                       round % 2 == 1, view);
+        }
+        ASSERT_EQ(test::PageCopy(g), expected) << "round " << round;
+    }
+}
+
+TEST(Lines, LongLinesCostWhatTheyShow) {
+    // 20,000 lines, each 60,000 pixels long, crossing the screen: walking every step would
+    // take seconds; walking the visible steps takes milliseconds.
+    GraphicsDevice g;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20000; ++i) g.Line(-30000, i % 350, 30000, (i * 7) % 350);
+    for (int i = 0; i < 20000; ++i) g.Line(i % 640, -30000, (i * 7) % 640, 30000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0 * test::kSlowBuildFactor);
 }
 
 // Drawing a shape twice in XOR leaves the page exactly as it was.

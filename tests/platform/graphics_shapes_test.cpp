@@ -1,7 +1,12 @@
 // Circles, ellipses, arcs, pie slices, polygons, fill patterns and flood fill.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+#include <random>
 
 #include "graphics_test_util.h"
 #include "platform/graphics_device.h"
@@ -198,6 +203,80 @@ TEST(PieSlices, SectorWrapsThroughZero) {
     EXPECT_EQ(g.PixelAt(0, 350, 178), 2);
     EXPECT_EQ(g.PixelAt(0, 300, 175), 0);
     EXPECT_EQ(g.PixelAt(0, 322, 160), 0);  // straight up is outside
+}
+
+// The angle of a pixel and the range test, as the wedge is defined: the ellipse's
+// parameter angle in degrees, anticlockwise from 3 o'clock, within the range give or take
+// a billionth of a degree.
+double ParameterAngle(int dx, int dy, int a, int b) {
+    const double fa = a > 0 ? a : 1e-9, fb = b > 0 ? b : 1e-9;
+    double t = std::atan2(-dy / fb, dx / fa) * 180.0 / std::numbers::pi;
+    if (t < 0) t += 360;
+    return t;
+}
+
+bool InRange(double a, int startAngle, int endAngle) {
+    if (startAngle != endAngle && (static_cast<int64_t>(endAngle) - startAngle) % 360 == 0) return true;
+    const double start = ((startAngle % 360) + 360) % 360;
+    double end = ((endAngle % 360) + 360) % 360;
+    if (end < start || (end == start && startAngle != endAngle)) end += 360;
+    constexpr double eps = 1e-9;
+    return (a >= start - eps && a <= end + eps) || (a + 360 >= start - eps && a + 360 <= end + eps);
+}
+
+TEST(PieSlices, TheWedgeIsEveryPixelOfTheEllipseWhoseAngleIsInTheRange) {
+    std::mt19937 rng(1995);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int n = 0; n < 150; ++n) {
+        const int cx = pick(-150, 790), cy = pick(-150, 500);
+        const int xr = n % 10 == 0 ? pick(0, 3) : pick(0, n % 3 == 0 ? 1300 : 300);
+        const int yr = n % 10 == 1 ? pick(0, 3) : pick(0, n % 3 == 0 ? 1300 : 300);
+        int start = pick(-720, 720), end = pick(-720, 720);
+        if (n % 7 == 0) end = start;
+        if (n % 11 == 0) start = pick(0, 3) * 90, end = start + 90 * pick(0, 4);
+        ViewPortType view;
+        if (n % 4 == 0) view = {pick(0, 300), pick(0, 150), pick(320, 639), pick(180, 349), true};
+        auto device = [&](int fillStyle) {
+            auto g = std::make_unique<GraphicsDevice>();
+            g->SetViewPort(view.x1, view.y1, view.x2, view.y2, true);
+            g->SetColor(2);
+            g->SetFillStyle(fillStyle, 1);
+            return g;
+        };
+        // The filled ellipse, outline and fill in one colour: every pixel a wedge may take.
+        auto region = device(SolidFill);
+        region->SetColor(1);
+        region->FillEllipse(cx - view.x1, cy - view.y1, xr, yr);
+        // The outline and radii alone (an empty fill on a clear page draws nothing).
+        auto outline = device(EmptyFill);
+        outline->Sector(cx - view.x1, cy - view.y1, start, end, xr, yr);
+        auto slice = device(SolidFill);
+        slice->Sector(cx - view.x1, cy - view.y1, start, end, xr, yr);
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                int expected = 0;
+                if (outline->PixelAt(0, x, y) != 0)
+                    expected = 2;
+                else if (region->PixelAt(0, x, y) != 0 &&
+                         ((x == cx && y == cy) || InRange(ParameterAngle(x - cx, y - cy, xr, yr), start, end)))
+                    expected = 1;
+                ASSERT_EQ(slice->PixelAt(0, x, y), expected)
+                    << "sector at " << cx << "," << cy << " radii " << xr << "," << yr << " from " << start << " to "
+                    << end << ": pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(PieSlices, AWedgeAsLargeAsTheScreenCostsLittleMoreThanAFullEllipse) {
+    // 500 slices covering the screen: a test of the angle of every pixel would take
+    // seconds here, one of a few pixels a row takes milliseconds.
+    GraphicsDevice g;
+    g.SetFillStyle(SolidFill, 3);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 500; ++i) g.PieSlice(320, 175, 10 + i % 170, 350 - i % 170, 1295);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0 * test::kSlowBuildFactor);
 }
 
 TEST(Fills, FillEllipseFillsInsideItsOutline) {

@@ -208,5 +208,32 @@ TEST(StrokedFonts, EveryFontDrawsEveryPrintableAsciiCharacter) {
     }
 }
 
+// The bold font's outlines are found row by row of the strokes' bounding box; a row that
+// no stroke crosses (between the two bars of "#" at the smallest size, say) must be
+// passed over, not turned into a run from values far outside any coordinate (which the
+// sanitizer build reports). Every character at every size stays near its text box.
+TEST(StrokedFonts, BoldOutlinesAtEverySizeStayNearTheTextBox) {
+    for (int size = 1; size <= 10; ++size) {
+        for (int ch = 33; ch < 127; ++ch) {
+            GraphicsDevice g;
+            g.SetTextStyle(BoldFont, HorizDir, size);
+            const std::string text(1, static_cast<char>(ch));
+            g.OutTextXY(200, 100, text);
+            const auto lit = LitPixels(g);
+            // The largest sizes may put a character below the screen.
+            if (size <= 4) {
+                ASSERT_FALSE(lit.empty()) << "size " << size << " char " << ch;
+            }
+            if (lit.empty()) continue;
+            const Box b = BoundsOf(lit);
+            const int w = g.TextWidth(text), h = g.TextHeight(text);
+            EXPECT_GE(b.x0, 200 - h) << "size " << size << " char " << ch;
+            EXPECT_LE(b.x1, 200 + w + h) << "size " << size << " char " << ch;
+            EXPECT_GE(b.y0, 100 - 2 * h) << "size " << size << " char " << ch;
+            EXPECT_LE(b.y1, 100 + 2 * h) << "size " << size << " char " << ch;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qm

@@ -129,7 +129,13 @@ TEST(WindowBackend, ShowsThePictureIdlesAndEndsOnAKey) {
     const std::string display = "DISPLAY=:" + number;
     const std::string env = display + " ";
 
-    const pid_t demo = Spawn({QM_BUILD_DIR "/qm-window-demo"}, {display, "QUILMAP_BACKEND=window"});
+    // In the sanitizer build the system libraries under SDL (D-Bus, X) keep allocations
+    // to the end that LeakSanitizer reports as leaks: leak checking is off for the
+    // window program, the address and undefined-behaviour checks stay on.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                    "detect_leaks=0";
+    const pid_t demo = Spawn({QM_BUILD_DIR "/qm-window-demo"}, {display, "QUILMAP_BACKEND=window", asanOptions});
     std::string window;
     for (int i = 0; i < 100 && window.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
