@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm {
 
@@ -57,15 +60,6 @@ constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull,
 
 // The high bit of each byte of v that is zero, exactly.
 inline uint64_t ZeroBytes(uint64_t v) { return ~(((v & kLow7) + kLow7) | v) & kHigh; }
-
-// Flood fill: the high bit of each of eight pixels that stops the fill (the border colour
-// or already visited).
-inline uint64_t Closed(const uint8_t* page, const uint8_t* seen, int i, uint64_t border, uint64_t gen) {
-    uint64_t p, s;
-    std::memcpy(&p, page + i, 8);
-    std::memcpy(&s, seen + i, 8);
-    return ZeroBytes(p ^ border) | ZeroBytes(s ^ gen);
-}
 
 // One point of the first quadrant of an ellipse outline; steep points lie where the
 // outline is closer to vertical than to horizontal.
@@ -748,6 +742,68 @@ void GraphicsDevice::Sector(int x, int y, int startAngle, int endAngle, int xRad
 
 // --- flood fill --------------------------------------------------------------------------
 
+namespace {
+
+constexpr int kRowWords = kScreenWidth / 64;
+static_assert(kScreenWidth % 64 == 0, "a row is a whole number of 64-pixel words");
+
+// Bits first..last (pixels) of a row of words.
+void SetBits(uint64_t* row, int first, int last) {
+    for (int w = first / 64; w <= last / 64; ++w) {
+        const int lo = w == first / 64 ? first % 64 : 0, hi = w == last / 64 ? last % 64 : 63;
+        row[w] |= (hi == 63 ? ~uint64_t{0} : (uint64_t{1} << (hi + 1)) - 1) & (~uint64_t{0} << lo);
+    }
+}
+
+// The first pixel of the run of set bits of row that holds pixel x.
+int RunStart(const uint64_t* row, int x) {
+    int w = x / 64;
+    uint64_t zeros = ~row[w] & ((uint64_t{1} << (x % 64)) - 1);  // clear bits below x in its word
+    while (zeros == 0) {
+        if (w == 0) return 0;
+        zeros = ~row[--w];
+        if (zeros == 0) continue;
+        return w * 64 + 64 - std::countl_zero(zeros);
+    }
+    return w * 64 + 64 - std::countl_zero(zeros);
+}
+
+// The last pixel of the run of set bits of row that holds pixel x.
+int RunEnd(const uint64_t* row, int x) {
+    int w = x / 64;
+    uint64_t zeros = ~row[w] & (~uint64_t{0} << (x % 64));  // clear bits from x on in its word
+    while (zeros == 0) {
+        if (w == kRowWords - 1) return kScreenWidth - 1;
+        zeros = ~row[++w];
+    }
+    return w * 64 + std::countr_zero(zeros) - 1;
+}
+
+// A bit for each of the 64 pixels at p that has colour c.
+inline uint64_t BorderBits(const uint8_t* p, uint8_t c) {
+#if defined(__SSE2__)
+    const __m128i lanes = _mm_set1_epi8(static_cast<char>(c));
+    uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lanes)))) << (16 * k);
+    }
+    return bits;
+#else
+    const uint64_t lanes = c * kOnes;
+    uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) {
+        uint64_t v;
+        std::memcpy(&v, p + 8 * k, 8);
+        // The high bit of each byte of colour c, gathered into eight bits.
+        bits |= ((ZeroBytes(v ^ lanes) >> 7) * 0x0102040810204080ull) >> 56 << (8 * k);
+    }
+    return bits;
+#endif
+}
+
+}  // namespace
+
 void GraphicsDevice::FloodFill(int x, int y, int border) {
     const int sx = viewport_.x1 + Clamp16(x), sy = viewport_.y1 + Clamp16(y);
     const ClipRect c = clip_;
@@ -756,93 +812,110 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
     const uint8_t* page = Active();
     if (page[sy * kScreenWidth + sx] == b) return;
 
-    // Find the region first (every pixel reachable without crossing the border colour),
-    // then paint it, so that the pattern's own pixels never stop or feed the search.
-    // Visited pixels carry the number of this fill, so the marks need clearing only
-    // when the numbers wrap round.
-    if (fillSeen_.empty()) fillSeen_.assign(kPageBytes, 0);
+    // Find the region first (every pixel reachable through the four neighbours without
+    // crossing the border colour or leaving the clip rectangle), then paint it, so that
+    // the pattern's own pixels never stop or feed the search. Rows are bit sets, 64
+    // pixels a word: a row's region grows by the whole runs of its open pixels that touch
+    // the region of the row above or below, until no row grows any more.
+    if (fillOpen_.empty()) {
+        fillOpen_.assign(static_cast<size_t>(kScreenHeight) * kRowWords, 0);
+        fillRegion_.assign(fillOpen_.size(), 0);
+        fillStamp_.assign(kScreenHeight, 0);
+        fillQueued_.assign(kScreenHeight, 0);
+    }
     if (++fillGeneration_ == 0) {
-        std::fill(fillSeen_.begin(), fillSeen_.end(), uint8_t{0});
+        std::fill(fillStamp_.begin(), fillStamp_.end(), 0u);
         fillGeneration_ = 1;
     }
-    const uint8_t gen = fillGeneration_;
-    uint8_t* seen = fillSeen_.data();
-    auto open = [&](int i) { return page[i] != b && seen[i] != gen; };
-    const uint64_t borderLanes = b * kOnes, genLanes = gen * kOnes;
-    // Widens the open run l..r of the row starting at offset row, eight pixels a step
-    // where the clip rectangle allows.
-    auto extend = [&](int row, int& l, int& r) {
-        while (r < c.x1) {
-            if (r + 8 <= c.x1) {
-                const uint64_t closed = Closed(page, seen, row + r + 1, borderLanes, genLanes);
-                if (!closed) {
-                    r += 8;
-                    continue;
-                }
-                r += std::countr_zero(closed) / 8;
-                break;
-            }
-            if (!open(row + r + 1)) break;
-            ++r;
+    const uint32_t gen = fillGeneration_;
+    // The clip rectangle's columns.
+    std::array<uint64_t, kRowWords> clipMask{};
+    SetBits(clipMask.data(), c.x0, c.x1);
+    // Makes row ry's open pixels and an empty region, the first time this fill needs them.
+    auto prepare = [&](int ry) {
+        if (fillStamp_[ry] == gen) return;
+        fillStamp_[ry] = gen;
+        const uint8_t* src = page + ry * kScreenWidth;
+        uint64_t* open = &fillOpen_[static_cast<size_t>(ry) * kRowWords];
+        for (int w = 0; w < kRowWords; ++w) {
+            open[w] = clipMask[w] ? ~BorderBits(src + w * 64, b) & clipMask[w] : 0;
         }
-        while (l > c.x0) {
-            if (l - 8 >= c.x0) {
-                const uint64_t closed = Closed(page, seen, row + l - 8, borderLanes, genLanes);
-                if (!closed) {
-                    l -= 8;
-                    continue;
-                }
-                l -= std::countl_zero(closed) / 8;
-                break;
+        std::fill_n(&fillRegion_[static_cast<size_t>(ry) * kRowWords], kRowWords, uint64_t{0});
+    };
+    const int w0 = c.x0 / 64, w1 = c.x1 / 64;  // the words the clip rectangle covers
+    auto regionOf = [&](int ry) { return &fillRegion_[static_cast<size_t>(ry) * kRowWords]; };
+    auto openOf = [&](int ry) { return &fillOpen_[static_cast<size_t>(ry) * kRowWords]; };
+    std::vector<int>& pending = fillPending_;
+    pending.clear();
+    // Adds to row ry's region the runs of its open pixels that hold a bit of touch, and
+    // queues each neighbouring row that can grow from the result.
+    auto grow = [&](int ry, const uint64_t* touch) {
+        const uint64_t* open = openOf(ry);
+        uint64_t* region = regionOf(ry);
+        bool grew = false;
+        for (int w = w0; w <= w1; ++w) {
+            uint64_t fresh = touch[w] & open[w] & ~region[w];
+            while (fresh) {
+                const int px = w * 64 + std::countr_zero(fresh);
+                const int first = RunStart(open, px), last = RunEnd(open, px);
+                SetBits(region, first, last);
+                grew = true;
+                fresh &= ~region[w];
             }
-            if (!open(row + l - 1)) break;
-            --l;
+        }
+        if (!grew) return;
+        for (int ny : {ry - 1, ry + 1}) {
+            if (ny < c.y0 || ny > c.y1 || fillQueued_[ny]) continue;
+            prepare(ny);
+            const uint64_t* nopen = openOf(ny);
+            const uint64_t* nregion = regionOf(ny);
+            for (int w = w0; w <= w1; ++w) {
+                if (region[w] & nopen[w] & ~nregion[w]) {
+                    fillQueued_[ny] = 1;
+                    pending.push_back(ny);
+                    break;
+                }
+            }
         }
     };
 
-    // Runs are found whole as soon as a neighbouring row's scan meets them, marked and
-    // queued; each queued run then scans the rows above and below it, skipping the part
-    // of the row it came from that is filled already.
-    fillSpans_.clear();
-    std::vector<FillSeed>& stack = fillSeeds_;
-    stack.clear();
-    auto addRun = [&](int rowY, int l, int r, int parentY, int parentL, int parentR) {
-        std::memset(seen + rowY * kScreenWidth + l, gen, static_cast<size_t>(r - l + 1));
-        fillSpans_.push_back({l, rowY, r, rowY});
-        stack.push_back({l, rowY, parentY, parentL, parentR, r});
-    };
+    prepare(sy);
     {
-        const int row = sy * kScreenWidth;
-        int l = sx, r = sx;
-        extend(row, l, r);
-        addRun(sy, l, r, -1, 1, 0);
+        std::array<uint64_t, kRowWords> seed{};
+        seed[sx / 64] = uint64_t{1} << (sx % 64);
+        grow(sy, seed.data());
     }
-    while (!stack.empty()) {
-        const FillSeed span = stack.back();
-        stack.pop_back();
-        const int l = span.x, r = span.right;
-        for (int ny : {span.y - 1, span.y + 1}) {
-            if (ny < c.y0 || ny > c.y1) continue;
-            const int nrow = ny * kScreenWidth;
-            const bool parent = ny == span.parentY;
-            int nx = l;
-            while (nx <= r) {
-                if (parent && nx >= span.parentL && nx <= span.parentR) {
-                    nx = span.parentR + 1;
+    std::array<uint64_t, kRowWords> touch{};
+    while (!pending.empty()) {
+        const int ry = pending.back();
+        pending.pop_back();
+        fillQueued_[ry] = 0;
+        // Both neighbours are prepared: only a grown row queues a row.
+        const uint64_t* above = ry > c.y0 && fillStamp_[ry - 1] == gen ? regionOf(ry - 1) : nullptr;
+        const uint64_t* below = ry < c.y1 && fillStamp_[ry + 1] == gen ? regionOf(ry + 1) : nullptr;
+        for (int w = w0; w <= w1; ++w) touch[w] = (above ? above[w] : 0) | (below ? below[w] : 0);
+        grow(ry, touch.data());
+    }
+
+    // Paint the region's runs, row by row.
+    for (int ry = c.y0; ry <= c.y1; ++ry) {
+        if (fillStamp_[ry] != gen) continue;
+        const uint64_t* region = &fillRegion_[static_cast<size_t>(ry) * kRowWords];
+        for (int w = 0; w < kRowWords; ++w) {
+            uint64_t bits = region[w];
+            while (bits) {
+                const int first = w * 64 + std::countr_zero(bits);
+                const int last = RunEnd(region, first);
+                FillSpanAbs(ry, first, last);
+                if (last / 64 > w) {
+                    w = last / 64;
+                    bits = last % 64 == 63 ? 0 : region[w] & (~uint64_t{0} << (last % 64 + 1));
                     continue;
                 }
-                if (!open(nrow + nx)) {
-                    ++nx;
-                    continue;
-                }
-                int runL = nx, runR = nx;
-                extend(nrow, runL, runR);
-                addRun(ny, runL, runR, span.y, l, r);
-                nx = runR + 2;
+                bits &= last % 64 == 63 ? 0 : ~uint64_t{0} << (last % 64 + 1);
             }
         }
     }
-    for (const Segment& span : fillSpans_) FillSpanAbs(span.y0, span.x0, span.x1);
     Touch();
 }
 

@@ -268,14 +268,15 @@ private:
 
     std::array<std::array<int, 2>, kPageCount> biosCursor_{};
 
-    // Scratch of FloodFill, kept between calls.
-    std::vector<uint8_t> fillSeen_;
-    uint8_t fillGeneration_ = 0;
-    struct FillSeed {  // a run x..right of row y, found from the run parentL..parentR of row parentY
-        int x, y, parentY, parentL, parentR, right;
-    };
-    std::vector<FillSeed> fillSeeds_;
-    std::vector<Segment> fillSpans_;
+    // Scratch of FloodFill, kept between calls: per row, a bit a pixel of the pixels that
+    // are not the border colour and of the region found, valid while the row's stamp is
+    // the current fill's; and the rows whose neighbours still have to be looked at.
+    static constexpr int kFillWords = kScreenWidth / 64;
+    std::vector<uint64_t> fillOpen_, fillRegion_;
+    std::vector<uint32_t> fillStamp_;
+    uint32_t fillGeneration_ = 0;
+    std::vector<int> fillPending_;
+    std::vector<uint8_t> fillQueued_;
 };
 
 }  // namespace qm

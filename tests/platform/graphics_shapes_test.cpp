@@ -1,6 +1,7 @@
 // Circles, ellipses, arcs, pie slices, polygons, fill patterns and flood fill.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -416,6 +417,56 @@ TEST(FloodFill, StaysInsideTheViewport) {
     EXPECT_EQ(g.PixelAt(0, 99, 120), 0);
     g.FloodFill(60, 10, 15);  // seed outside the viewport
     EXPECT_EQ(test::CountColour(g, 3), 50 * 50);
+}
+
+// The region search works on words of 64 pixels; a plain pixel-by-pixel search is the
+// reference. Random pictures of border pixels at several densities (sparse ones make
+// big winding regions, dense ones many small ones), random clip rectangles whose edges
+// fall anywhere within a word, random seeds.
+TEST(FloodFill, FillsExactlyTheFourConnectedRegionInsideTheClipRectangle) {
+    std::mt19937 rng(1234);
+    constexpr uint8_t kBorder = 4, kFill = 9;
+    for (int round = 0; round < 60; ++round) {
+        GraphicsDevice g;
+        const double density = std::array{0.2, 0.4, 0.5, 0.6}[round % 4];
+        std::bernoulli_distribution wall(density);
+        std::uniform_int_distribution<int> other(0, 3);
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) g.PutPixel(x, y, wall(rng) ? kBorder : other(rng));
+        int x0 = 0, y0 = 0, x1 = kScreenWidth - 1, y1 = kScreenHeight - 1;
+        if (round % 3) {
+            x0 = std::uniform_int_distribution<int>(0, 300)(rng);
+            x1 = std::uniform_int_distribution<int>(x0, kScreenWidth - 1)(rng);
+            y0 = std::uniform_int_distribution<int>(0, 150)(rng);
+            y1 = std::uniform_int_distribution<int>(y0, kScreenHeight - 1)(rng);
+            g.SetViewPort(x0, y0, x1, y1, true);
+        }
+        const int sx = std::uniform_int_distribution<int>(x0, x1)(rng);
+        const int sy = std::uniform_int_distribution<int>(y0, y1)(rng);
+        auto expected = test::PageCopy(g);
+        if (expected[sy * kScreenWidth + sx] != kBorder) {
+            std::vector<std::pair<int, int>> todo{{sx, sy}};
+            std::vector<bool> seen(expected.size());
+            seen[sy * kScreenWidth + sx] = true;
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                expected[y * kScreenWidth + x] = kFill;
+                for (const auto& [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+                    if (nx < x0 || nx > x1 || ny < y0 || ny > y1) continue;
+                    const int i = ny * kScreenWidth + nx;
+                    if (seen[i] || expected[i] == kBorder) continue;
+                    seen[i] = true;
+                    todo.push_back({nx, ny});
+                }
+            }
+        }
+        g.SetFillStyle(SolidFill, kFill);
+        g.FloodFill(sx - x0, sy - y0, kBorder);
+        ASSERT_EQ(test::PageCopy(g), expected) << "round " << round << ", density " << density << ", clip " << x0
+                                               << "," << y0 << "-" << x1 << "," << y1 << ", seed " << sx << ","
+                                               << sy;
+    }
 }
 
 }  // namespace
