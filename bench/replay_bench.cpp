@@ -6,8 +6,10 @@
 // Goals: a scene under 10 KB replays in under 1 ms; the whole corpus in under 50 ms (the sum
 // of the medians).
 //
-//   replay-bench [corpus-directory] [--rounds N]
+//   replay-bench [corpus-directory] [--rounds N] [--report]
 //
+// --report adds the machine-readable lines bench/report.sh collects (see bench_report.h):
+// a table row for every scene and the two goals.
 // The corpus directory defaults to ../shared/corpus/scenes beside the source tree.
 #include <algorithm>
 #include <cctype>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "bench_report.h"
 #include "platform/headless_backend.h"
 #include "playback/replay.h"
 #include "scene/rip_file.h"
@@ -74,8 +77,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (bench::TakeReportFlag(arg)) {
+            // the machine-readable lines as well
         } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "usage: replay-bench [corpus-directory] [--rounds N]\n");
+            std::fprintf(stderr, "usage: replay-bench [corpus-directory] [--rounds N] [--report]\n");
             return 2;
         } else {
             corpusDir = arg;
@@ -85,6 +90,7 @@ int main(int argc, char** argv) {
     const auto files = CorpusFiles(corpusDir);
     if (files.empty()) {
         std::printf("replay: no .RIP files in %s; skipped\n", corpusDir.c_str());
+        bench::Note("replay", "Not measured: there are no .RIP files in " + corpusDir + ".");
         return 0;
     }
 
@@ -129,12 +135,24 @@ int main(int argc, char** argv) {
             missed += ok ? 0 : 1;
         }
         std::printf("  %-14s %8zu %7.3f ms %7.3f ms  %s\n", r.name.c_str(), r.bytes, r.medianMs, r.maxMs, verdict);
+        bench::Row("replay", {r.name, std::to_string(r.bytes), bench::Fixed(r.medianMs, 3), bench::Fixed(r.maxMs, 3),
+                              r.bytes < kSmallScene ? "< 1" : "-", *verdict ? verdict : "-"});
         totalMs += r.medianMs;
     }
     std::printf("  scenes under %zu KB within %.0f ms: %s (%d missed)\n", kSmallScene / 1024, kSmallSceneGoalMs,
                 missed == 0 ? "ok" : "MISSED", missed);
     std::printf("  whole corpus: %.2f ms (goal under %.0f ms)  %s\n", totalMs, kCorpusGoalMs,
                 totalMs < kCorpusGoalMs ? "ok" : "MISSED");
+    size_t small = 0;
+    for (const Result& r : results) small += r.bytes < kSmallScene;
+    bench::Note("replay", std::to_string(results.size()) + " scenes, " +
+                              bench::Fixed(static_cast<double>(totalBytes) / 1e6, 2) + " MB, each replayed " +
+                              std::to_string(rounds) + " times after one round that is not counted.");
+    bench::Result("replay", "scenes under 10 KB replayed within 1 ms (median)",
+                  std::to_string(small - static_cast<size_t>(missed)) + " of " + std::to_string(small), "scenes",
+                  "all", bench::Verdict(missed == 0));
+    bench::Result("replay", "the whole corpus (the sum of the medians)", bench::Fixed(totalMs, 2), "ms", "< 50",
+                  bench::Verdict(totalMs < kCorpusGoalMs));
 
     std::vector<Result> slowest = results;
     std::sort(slowest.begin(), slowest.end(), [](const Result& a, const Result& b) { return a.medianMs > b.medianMs; });

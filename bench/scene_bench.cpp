@@ -2,8 +2,9 @@
 // files and in memory. Prints the median throughput of each (goal: at least 50 MB/s) and
 // the heap a loaded scene costs beyond its text (goal: at most 48 bytes a node).
 //
-//   scene-bench [corpus-directory]
+//   scene-bench [corpus-directory] [--report]
 //
+// --report adds the machine-readable lines bench/report.sh collects (see bench_report.h).
 // The corpus directory defaults to ../shared/corpus/scenes beside the source tree.
 #include <malloc.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_report.h"
 #include "scene/rip_file.h"
 
 namespace {
@@ -45,10 +47,13 @@ double Median(const std::function<void()>& op, int rounds) {
     return samples[samples.size() / 2];
 }
 
-void ReportRate(const char* what, size_t bytes, double seconds) {
+// source names what was loaded or saved, for the report.
+void ReportRate(const std::string& source, const char* what, size_t bytes, double seconds) {
     const double mbps = static_cast<double>(bytes) / 1e6 / seconds;
     std::printf("  %-28s %10.1f MB/s  (%.2f ms for %.2f MB)  %s\n", what, mbps, seconds * 1e3,
                 static_cast<double>(bytes) / 1e6, mbps >= kGoalMBps ? "ok" : "MISSED");
+    bench::Result("scene", source + ", " + what, bench::Fixed(mbps, 1), "MB/s", ">= 50",
+                  bench::Verdict(mbps >= kGoalMBps));
 }
 
 std::span<const uint8_t> Bytes(const std::string& s) {
@@ -131,7 +136,16 @@ std::string GeneratedFile(size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string corpusDir = argc > 1 ? argv[1] : DefaultCorpus();
+    std::string corpusDir = DefaultCorpus();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (bench::TakeReportFlag(arg)) continue;
+        if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "usage: scene-bench [corpus-directory] [--report]\n");
+            return 2;
+        }
+        corpusDir = arg;
+    }
 
     std::string tempPattern = (fs::temp_directory_path() / "scene-bench-XXXXXX").string();
     if (!mkdtemp(tempPattern.data())) {
@@ -145,6 +159,7 @@ int main(int argc, char** argv) {
     const auto files = CorpusFiles(corpusDir);
     if (files.empty()) {
         std::printf("corpus: no .RIP files in %s; skipped\n", corpusDir.c_str());
+        bench::Note("scene", "The corpus was not measured: there are no .RIP files in " + corpusDir + ".");
     } else {
         std::vector<std::string> contents;
         size_t inBytes = 0;
@@ -163,13 +178,15 @@ int main(int argc, char** argv) {
         for (auto& s : scenes) outBytes += qm::SceneFileBytes(*s, 0, kLineLength).size();
         std::printf("corpus: %zu scenes, %.2f MB, %zu nodes (%s)\n", files.size(), static_cast<double>(inBytes) / 1e6,
                     nodes, corpusDir.c_str());
+        const std::string source = "corpus (" + std::to_string(files.size()) + " scenes, " +
+                                   bench::Fixed(static_cast<double>(inBytes) / 1e6, 2) + " MB)";
 
         const int rounds = 15;
-        ReportRate("load (files)", inBytes, Median([&] {
+        ReportRate(source, "load (files)", inBytes, Median([&] {
                        qm::Scene scene;
                        for (const auto& f : files) qm::LoadScene(scene, f);
                    }, rounds));
-        ReportRate("load (memory)", inBytes, Median([&] {
+        ReportRate(source, "load (memory)", inBytes, Median([&] {
                        qm::Scene scene;
                        for (const auto& c : contents) qm::LoadSceneFromBytes(scene, Bytes(c));
                    }, rounds));
@@ -177,7 +194,7 @@ int main(int argc, char** argv) {
         // that write back a file renamed over another (ext4 does): both are shown.
         bool saved = true;
         int round = 0;
-        ReportRate("save (new files)", outBytes, Median([&] {
+        ReportRate(source, "save (new files)", outBytes, Median([&] {
                        const std::string dir = tempDir + "/new" + std::to_string(round++);
                        fs::create_directory(dir);
                        for (size_t i = 0; i < scenes.size(); ++i) {
@@ -185,7 +202,7 @@ int main(int argc, char** argv) {
                            saved = qm::SaveScene(*scenes[i], out, 0, kLineLength, &error) && saved;
                        }
                    }, rounds));
-        ReportRate("save (replacing files)", outBytes, Median([&] {
+        ReportRate(source, "save (replacing files)", outBytes, Median([&] {
                        for (size_t i = 0; i < scenes.size(); ++i) {
                            const std::string out = tempDir + "/" + fs::path(files[i]).filename().string();
                            saved = qm::SaveScene(*scenes[i], out, 0, kLineLength, &error) && saved;
@@ -193,8 +210,15 @@ int main(int argc, char** argv) {
                    }, rounds));
         std::printf("  %-28s (a file renamed over another is written back at once by some file\n"
                     "  %-28s  systems, ext4 among them: that cost is the file system's)\n", "", "");
+        bench::Note("scene",
+                    "Saving over an existing file costs more than saving a new one. A save writes a "
+                    "temporary file beside the old one and renames it over it, and some file systems, ext4 "
+                    "among them, write a file renamed over another back to the disk at once, so that a "
+                    "crash cannot leave an empty file where the old one was. That wait is the file "
+                    "system's: the same bytes saved as new files, and built in memory, are measured "
+                    "beside it.");
         if (!saved) std::printf("  save failed: %s\n", error.c_str());
-        ReportRate("save (memory)", outBytes, Median([&] {
+        ReportRate(source, "save (memory)", outBytes, Median([&] {
                        size_t sink = 0;
                        for (auto& s : scenes) sink += qm::SceneFileBytes(*s, 0, kLineLength).size();
                        if (sink != outBytes) std::printf("  unexpected size\n");
@@ -214,16 +238,19 @@ int main(int argc, char** argv) {
         const size_t nodes = scene->NodeCount();
         const size_t outBytes = qm::SceneFileBytes(*scene, 7, kLineLength).size();
         std::printf("generated: %.2f MB, %zu nodes\n", static_cast<double>(file.size()) / 1e6, nodes);
+        const std::string source =
+            "generated scene (" + bench::Fixed(static_cast<double>(file.size()) / 1e6, 2) + " MB)";
 
         const int rounds = 7;
-        ReportRate("load (file)", file.size(), Median([&] { qm::LoadScene(*scene, path); }, rounds));
-        ReportRate("load (memory)", file.size(), Median([&] { qm::LoadSceneFromBytes(*scene, Bytes(file)); }, rounds));
+        ReportRate(source, "load (file)", file.size(), Median([&] { qm::LoadScene(*scene, path); }, rounds));
+        ReportRate(source, "load (memory)", file.size(),
+                   Median([&] { qm::LoadSceneFromBytes(*scene, Bytes(file)); }, rounds));
         bool saved = true;
-        ReportRate("save (file)", outBytes, Median([&] {
+        ReportRate(source, "save (file)", outBytes, Median([&] {
                        saved = qm::SaveScene(*scene, tempDir + "/BIG2.RIP", 7, kLineLength, &error) && saved;
                    }, rounds));
         if (!saved) std::printf("  save failed: %s\n", error.c_str());
-        ReportRate("save (memory)", outBytes, Median([&] {
+        ReportRate(source, "save (memory)", outBytes, Median([&] {
                        if (qm::SceneFileBytes(*scene, 7, kLineLength).size() != outBytes) std::printf("  unexpected size\n");
                    }, rounds));
 
@@ -244,6 +271,11 @@ int main(int argc, char** argv) {
                         "the text  %s\n",
                         static_cast<double>(after - before) / 1e6, static_cast<double>(text) / 1e6, fresh->NodeCount(),
                         perNode, perNode <= kGoalNodeBytes ? "ok" : "MISSED");
+            bench::Result("memory",
+                          "the " + source + " loaded: " + bench::Fixed(static_cast<double>(after - before) / 1e6, 2) +
+                              " MB of heap for " + bench::Fixed(static_cast<double>(text) / 1e6, 2) +
+                              " MB of text in " + std::to_string(fresh->NodeCount()) + " nodes; heap beyond the text",
+                          bench::Fixed(perNode, 1), "bytes a node", "<= 48", bench::Verdict(perNode <= kGoalNodeBytes));
         }
     }
 

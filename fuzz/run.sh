@@ -30,9 +30,15 @@ run_one() {
     artifacts="$build/artifacts/$t"
     mkdir -p "$corpus" "$artifacts"
     seeds="fuzz/corpus/$t"
-    if [ "$t" = scene ] && [ -d ../shared/corpus/scenes ]; then seeds="$seeds ../shared/corpus/scenes"; fi
+    options=""
+    if [ "$t" = scene ]; then
+        if [ -d ../shared/corpus/scenes ]; then seeds="$seeds ../shared/corpus/scenes"; fi
+        # Replaying a long scene takes long; the few seeds beyond this are cut for
+        # mutation (the test suite replays them whole).
+        options="-max_len=16384"
+    fi
     # shellcheck disable=SC2086
-    "$build/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+    "$build/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 $options \
         -artifact_prefix="$artifacts/" "$corpus" $seeds >"$build/logs/$t.log" 2>&1
     echo $? >"$build/logs/$t.status"
 }

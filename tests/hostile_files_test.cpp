@@ -5,10 +5,10 @@
 // files); an icon file is drawn by "1I", by a button and by glyphput.
 //
 // For each case: no crash (the sanitizer build of `make test` runs this suite too), a time
-// bound and a bound on the growth of the process's peak resident memory. The bounds only
-// catch runaway loops and allocations; they are not speed tests. Under the sanitizers
-// everything is slower and bigger (shadow memory, the quarantine of freed blocks), so
-// both bounds are scaled there.
+// bound and a bound on the growth of the process's peak resident memory. The bounds catch
+// runaway loops and allocations, and commands that cost far more than their few bytes
+// should; they are not speed tests. Under the sanitizers everything is slower and bigger
+// (shadow memory, the quarantine of freed blocks), so both bounds are scaled there.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <png.h>
@@ -385,11 +385,12 @@ std::string OneLineScene(size_t bytes) {
         } else if (kind < 96) {
             c = "1U" + x() + y() + x() + y() + small(36) + "00<>OK<>";
         } else if (kind < 98) {
-            // A fill inside a box of its own.
-            c = "R" + Mega2(ax) + Mega2(ay) + Mega2(ax + 30) + Mega2(ay + 30) + "|F" + Mega2(ax + 10) + Mega2(ay + 10) +
-                small(16);
+            // A fill inside a closed box of its own, bounded by the box's colour.
+            const std::string colour = Mega2(1 + rng() % 15);
+            c = "=00000001|c" + colour + "|R" + Mega2(ax) + Mega2(ay) + Mega2(ax + 30) + Mega2(ay + 30) + "|F" +
+                Mega2(ax + 10) + Mega2(ay + 10) + colour;
         } else {
-            c = "v" + Mega2(ax) + Mega2(ay) + Mega2(ax + 40) + Mega2(ay + 40) + "|E|v00000HP9Q";
+            c = "v" + Mega2(ax) + Mega2(ay) + Mega2(ax + 40) + Mega2(ay + 40) + "|E|v0000HR9P";
         }
         s += c;
         s += '|';
@@ -553,7 +554,7 @@ TEST(HostileFiles, HugeCoordinates) {
 TEST(HostileFiles, TenKilobytesOfTheCostliestCommands) {
     Sandbox box;
     const uint16_t bevelled = kButtonPlain | kButtonBevel | kButtonChisel | kButtonRecessed | kButtonSunken;
-    std::string bold = "!|Y0A000A00" + kCrLf;
+    const std::string bold = "!|Y0A000A00" + kCrLf;
     std::string bezier;
     for (int i = 0; i < 4; ++i) bezier += "ZZ00";
     std::string polygon = "!|p" + Mega2(1200);
@@ -562,7 +563,7 @@ TEST(HostileFiles, TenKilobytesOfTheCostliestCommands) {
         const char* name;
         std::string setup, command;
     } kinds[] = {
-        {"PIES", "", "!|I9Q4V0A0BZZ|i9Q4V0C0BZZZZ"},
+        {"PIES", "", "!|I9Q4V0A9QZZ|i9Q4V0C0BZZZZ"},
         {"ARCS", "!|=00FFFF03", "!|A9Q4V0A0BZZ|V9Q4V0C0BZZZZ|OZZZZ0A0BZZZZ"},
         {"OVALS", "", "!|o9Q4VZZZZ|C9Q4VZZ"},
         {"BUTTONS", "!|1B000002" + Mega4(bevelled) + "ZZ0F080F080700020B07000000", "!|1UL0BOIZ2S00<>Label<>"},
