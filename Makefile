@@ -75,6 +75,7 @@ fuzz: fuzz-build
 
 bench: build
 	@$(BUILD_DIR)/graphics-bench
+	@$(BUILD_DIR)/scene-bench
 	@$(BUILD_DIR)/replay-bench
 
 # Every benchmark in a Release build, collected with the figures' goals into

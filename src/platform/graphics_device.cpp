@@ -755,30 +755,6 @@ void SetBits(uint64_t* row, int first, int last) {
     }
 }
 
-// The first pixel of the run of set bits of row that holds pixel x.
-int RunStart(const uint64_t* row, int x) {
-    int w = x / 64;
-    uint64_t zeros = ~row[w] & ((uint64_t{1} << (x % 64)) - 1);  // clear bits below x in its word
-    while (zeros == 0) {
-        if (w == 0) return 0;
-        zeros = ~row[--w];
-        if (zeros == 0) continue;
-        return w * 64 + 64 - std::countl_zero(zeros);
-    }
-    return w * 64 + 64 - std::countl_zero(zeros);
-}
-
-// The last pixel of the run of set bits of row that holds pixel x.
-int RunEnd(const uint64_t* row, int x) {
-    int w = x / 64;
-    uint64_t zeros = ~row[w] & (~uint64_t{0} << (x % 64));  // clear bits from x on in its word
-    while (zeros == 0) {
-        if (w == kRowWords - 1) return kScreenWidth - 1;
-        zeros = ~row[++w];
-    }
-    return w * 64 + std::countr_zero(zeros) - 1;
-}
-
 // A bit for each of the 64 pixels at p that has colour c.
 inline uint64_t BorderBits(const uint8_t* p, uint8_t c) {
 #if defined(__SSE2__)
@@ -816,62 +792,85 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
     // crossing the border colour or leaving the clip rectangle), then paint it, so that
     // the pattern's own pixels never stop or feed the search. Rows are bit sets, 64
     // pixels a word: a row's region grows by the whole runs of its open pixels that touch
-    // the region of the row above or below, until no row grows any more.
+    // the region of the row above or below, until no row grows any more. Each row keeps
+    // the words its region spans, so a narrow region costs a word or two a row.
     if (fillOpen_.empty()) {
         fillOpen_.assign(static_cast<size_t>(kScreenHeight) * kRowWords, 0);
         fillRegion_.assign(fillOpen_.size(), 0);
-        fillStamp_.assign(kScreenHeight, 0);
-        fillQueued_.assign(kScreenHeight, 0);
+        fillRowState_.assign(kScreenHeight, FillRowState{});
     }
     if (++fillGeneration_ == 0) {
-        std::fill(fillStamp_.begin(), fillStamp_.end(), 0u);
+        for (FillRowState& r : fillRowState_) r.stamp = 0;
         fillGeneration_ = 1;
     }
     const uint32_t gen = fillGeneration_;
-    // The clip rectangle's columns.
-    std::array<uint64_t, kRowWords> clipMask{};
+    std::array<uint64_t, kRowWords> clipMask{};  // the clip rectangle's columns
     SetBits(clipMask.data(), c.x0, c.x1);
-    // Makes row ry's open pixels and an empty region, the first time this fill needs them.
-    auto prepare = [&](int ry) {
-        if (fillStamp_[ry] == gen) return;
-        fillStamp_[ry] = gen;
-        const uint8_t* src = page + ry * kScreenWidth;
-        uint64_t* open = &fillOpen_[static_cast<size_t>(ry) * kRowWords];
-        for (int w = 0; w < kRowWords; ++w) {
-            open[w] = clipMask[w] ? ~BorderBits(src + w * 64, b) & clipMask[w] : 0;
-        }
-        std::fill_n(&fillRegion_[static_cast<size_t>(ry) * kRowWords], kRowWords, uint64_t{0});
-    };
     const int w0 = c.x0 / 64, w1 = c.x1 / 64;  // the words the clip rectangle covers
+
     auto regionOf = [&](int ry) { return &fillRegion_[static_cast<size_t>(ry) * kRowWords]; };
     auto openOf = [&](int ry) { return &fillOpen_[static_cast<size_t>(ry) * kRowWords]; };
+    // Row ry's state, made the first time this fill looks at the row: its open pixels
+    // worked out and its region empty.
+    auto state = [&](int ry) -> FillRowState& {
+        FillRowState& r = fillRowState_[ry];
+        if (r.stamp != gen) {
+            r = FillRowState{gen, kRowWords, -1, false};
+            std::fill_n(regionOf(ry), kRowWords, uint64_t{0});
+            uint64_t* open = openOf(ry);
+            const uint8_t* src = page + ry * kScreenWidth;
+            for (int w = w0; w <= w1; ++w) open[w] = ~BorderBits(src + w * 64, b) & clipMask[w];
+        }
+        return r;
+    };
+    // Word w of row ry's open pixels (not the border colour, inside the clip rectangle),
+    // once the row's state is this fill's.
+    auto open = [&](int ry, int w) { return fillOpen_[static_cast<size_t>(ry) * kRowWords + w]; };
+    // The first and last pixel of the run of open pixels of row ry that holds pixel px.
+    auto runStart = [&](int ry, int px) {
+        int w = px / 64;
+        uint64_t closed = ~open(ry, w) & ((uint64_t{1} << (px % 64)) - 1);
+        while (closed == 0 && w > w0) closed = ~open(ry, --w);
+        return closed == 0 ? w * 64 : w * 64 + 64 - std::countl_zero(closed);
+    };
+    auto runEnd = [&](int ry, int px) {
+        int w = px / 64;
+        uint64_t closed = ~open(ry, w) & (~uint64_t{0} << (px % 64));
+        while (closed == 0 && w < w1) closed = ~open(ry, ++w);
+        return closed == 0 ? w * 64 + 63 : w * 64 + std::countr_zero(closed) - 1;
+    };
+
     std::vector<int>& pending = fillPending_;
     pending.clear();
-    // Adds to row ry's region the runs of its open pixels that hold a bit of touch, and
-    // queues each neighbouring row that can grow from the result.
-    auto grow = [&](int ry, const uint64_t* touch) {
-        const uint64_t* open = openOf(ry);
+    // Adds to row ry's region the runs of its open pixels that hold a bit of words lo..hi
+    // of touch, and queues each neighbouring row that can grow from the result.
+    auto grow = [&](int ry, const uint64_t* touch, int lo, int hi) {
+        FillRowState& r = fillRowState_[ry];
         uint64_t* region = regionOf(ry);
         bool grew = false;
-        for (int w = w0; w <= w1; ++w) {
-            uint64_t fresh = touch[w] & open[w] & ~region[w];
+        for (int w = std::max(lo, w0); w <= std::min(hi, w1); ++w) {
+            if (!(touch[w] & ~region[w])) continue;
+            uint64_t fresh = touch[w] & open(ry, w) & ~region[w];
             while (fresh) {
                 const int px = w * 64 + std::countr_zero(fresh);
-                const int first = RunStart(open, px), last = RunEnd(open, px);
+                const int first = runStart(ry, px), last = runEnd(ry, px);
                 SetBits(region, first, last);
+                r.lo = std::min(r.lo, first / 64);
+                r.hi = std::max(r.hi, last / 64);
                 grew = true;
                 fresh &= ~region[w];
             }
         }
         if (!grew) return;
         for (int ny : {ry - 1, ry + 1}) {
-            if (ny < c.y0 || ny > c.y1 || fillQueued_[ny]) continue;
-            prepare(ny);
-            const uint64_t* nopen = openOf(ny);
+            if (ny < c.y0 || ny > c.y1) continue;
+            FillRowState& n = state(ny);
+            if (n.queued) continue;
             const uint64_t* nregion = regionOf(ny);
-            for (int w = w0; w <= w1; ++w) {
-                if (region[w] & nopen[w] & ~nregion[w]) {
-                    fillQueued_[ny] = 1;
+            for (int w = r.lo; w <= r.hi; ++w) {
+                const uint64_t reach = region[w] & ~nregion[w];
+                if (reach && (reach & open(ny, w))) {
+                    n.queued = true;
                     pending.push_back(ny);
                     break;
                 }
@@ -879,41 +878,50 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
         }
     };
 
-    prepare(sy);
     {
         std::array<uint64_t, kRowWords> seed{};
         seed[sx / 64] = uint64_t{1} << (sx % 64);
-        grow(sy, seed.data());
+        state(sy);
+        grow(sy, seed.data(), sx / 64, sx / 64);
     }
     std::array<uint64_t, kRowWords> touch{};
     while (!pending.empty()) {
         const int ry = pending.back();
         pending.pop_back();
-        fillQueued_[ry] = 0;
-        // Both neighbours are prepared: only a grown row queues a row.
-        const uint64_t* above = ry > c.y0 && fillStamp_[ry - 1] == gen ? regionOf(ry - 1) : nullptr;
-        const uint64_t* below = ry < c.y1 && fillStamp_[ry + 1] == gen ? regionOf(ry + 1) : nullptr;
-        for (int w = w0; w <= w1; ++w) touch[w] = (above ? above[w] : 0) | (below ? below[w] : 0);
-        grow(ry, touch.data());
+        fillRowState_[ry].queued = false;
+        // Only a grown row queues another, so both neighbours' states are this fill's.
+        int lo = kRowWords, hi = -1;
+        touch.fill(0);
+        for (int ny : {ry - 1, ry + 1}) {
+            if (ny < c.y0 || ny > c.y1 || fillRowState_[ny].stamp != gen) continue;
+            const FillRowState& n = fillRowState_[ny];
+            const uint64_t* nregion = regionOf(ny);
+            for (int w = n.lo; w <= n.hi; ++w) touch[w] |= nregion[w];
+            lo = std::min(lo, n.lo);
+            hi = std::max(hi, n.hi);
+        }
+        grow(ry, touch.data(), lo, hi);
     }
 
     // Paint the region's runs, row by row.
     for (int ry = c.y0; ry <= c.y1; ++ry) {
-        if (fillStamp_[ry] != gen) continue;
-        const uint64_t* region = &fillRegion_[static_cast<size_t>(ry) * kRowWords];
-        for (int w = 0; w < kRowWords; ++w) {
-            uint64_t bits = region[w];
-            while (bits) {
-                const int first = w * 64 + std::countr_zero(bits);
-                const int last = RunEnd(region, first);
-                FillSpanAbs(ry, first, last);
-                if (last / 64 > w) {
-                    w = last / 64;
-                    bits = last % 64 == 63 ? 0 : region[w] & (~uint64_t{0} << (last % 64 + 1));
-                    continue;
-                }
-                bits &= last % 64 == 63 ? 0 : ~uint64_t{0} << (last % 64 + 1);
-            }
+        const FillRowState& r = fillRowState_[ry];
+        if (r.stamp != gen) continue;
+        const uint64_t* region = regionOf(ry);
+        int px = r.lo * 64;
+        const int end = (r.hi + 1) * 64;
+        while (px < end) {
+            // The next set bit from px, then the next clear one after it.
+            int w = px / 64;
+            uint64_t bits = region[w] & (~uint64_t{0} << (px % 64));
+            while (!bits && ++w <= r.hi) bits = region[w];
+            if (!bits) break;
+            const int first = w * 64 + std::countr_zero(bits);
+            uint64_t gaps = ~region[w] & (~uint64_t{0} << (first % 64));
+            while (!gaps && ++w <= r.hi) gaps = ~region[w];
+            const int last = gaps ? w * 64 + std::countr_zero(gaps) - 1 : end - 1;
+            FillSpanAbs(ry, first, last);
+            px = last + 1;
         }
     }
     Touch();

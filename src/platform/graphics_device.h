@@ -269,14 +269,19 @@ private:
     std::array<std::array<int, 2>, kPageCount> biosCursor_{};
 
     // Scratch of FloodFill, kept between calls: per row, a bit a pixel of the pixels that
-    // are not the border colour and of the region found, valid while the row's stamp is
-    // the current fill's; and the rows whose neighbours still have to be looked at.
+    // are not the border colour and of the region found,
+    // valid while the row's stamp is the current fill's; and the rows whose neighbours
+    // have grown since they were last looked at.
     static constexpr int kFillWords = kScreenWidth / 64;
+    struct FillRowState {
+        uint32_t stamp = 0;
+        int lo = kFillWords, hi = -1;  // the words the region spans
+        bool queued = false;
+    };
     std::vector<uint64_t> fillOpen_, fillRegion_;
-    std::vector<uint32_t> fillStamp_;
+    std::vector<FillRowState> fillRowState_;
     uint32_t fillGeneration_ = 0;
     std::vector<int> fillPending_;
-    std::vector<uint8_t> fillQueued_;
 };
 
 }  // namespace qm
