@@ -202,21 +202,25 @@ int main(int argc, char** argv) {
                            saved = qm::SaveScene(*scenes[i], out, 0, kLineLength, &error) && saved;
                        }
                    }, rounds));
-        ReportRate(source, "save (replacing files)", outBytes, Median([&] {
-                       for (size_t i = 0; i < scenes.size(); ++i) {
-                           const std::string out = tempDir + "/" + fs::path(files[i]).filename().string();
-                           saved = qm::SaveScene(*scenes[i], out, 0, kLineLength, &error) && saved;
-                       }
-                   }, rounds));
-        std::printf("  %-28s (a file renamed over another is written back at once by some file\n"
-                    "  %-28s  systems, ext4 among them: that cost is the file system's)\n", "", "");
+        const double replacing = Median([&] {
+            for (size_t i = 0; i < scenes.size(); ++i) {
+                const std::string out = tempDir + "/" + fs::path(files[i]).filename().string();
+                saved = qm::SaveScene(*scenes[i], out, 0, kLineLength, &error) && saved;
+            }
+        }, rounds);
+        ReportRate(source, "save (replacing files)", outBytes, replacing);
+        const double perFileMs = replacing * 1e3 / static_cast<double>(scenes.size());
+        std::printf("  %-28s (%.2f ms a file; a file renamed over another is written back at once\n"
+                    "  %-28s  by some file systems, ext4 among them: that cost is the file system's)\n", "",
+                    perFileMs, "");
         bench::Note("scene",
                     "Saving over an existing file costs more than saving a new one. A save writes a "
                     "temporary file beside the old one and renames it over it, and some file systems, ext4 "
                     "among them, write a file renamed over another back to the disk at once, so that a "
                     "crash cannot leave an empty file where the old one was. That wait is the file "
                     "system's: the same bytes saved as new files, and built in memory, are measured "
-                    "beside it.");
+                    "beside it. For these small files the figure is a wait per file rather than a "
+                    "throughput: " + bench::Fixed(perFileMs, 2) + " ms a save here.");
         if (!saved) std::printf("  save failed: %s\n", error.c_str());
         ReportRate(source, "save (memory)", outBytes, Median([&] {
                        size_t sink = 0;
