@@ -903,11 +903,14 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
         grow(ry, touch.data(), lo, hi);
     }
 
-    // Paint the region's runs, row by row.
+    // Paint the region's runs, row by row (they lie inside the clip rectangle).
+    uint8_t* out = Active();
     for (int ry = c.y0; ry <= c.y1; ++ry) {
         const FillRowState& r = fillRowState_[ry];
         if (r.stamp != gen) continue;
         const uint64_t* region = regionOf(ry);
+        const uint8_t* pattern = FillRow(ry);
+        uint8_t* row = out + ry * kScreenWidth;
         int px = r.lo * 64;
         const int end = (r.hi + 1) * 64;
         while (px < end) {
@@ -920,7 +923,7 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
             uint64_t gaps = ~region[w] & (~uint64_t{0} << (first % 64));
             while (!gaps && ++w <= r.hi) gaps = ~region[w];
             const int last = gaps ? w * 64 + std::countr_zero(gaps) - 1 : end - 1;
-            FillSpanAbs(ry, first, last);
+            std::memcpy(row + first, pattern + first, static_cast<size_t>(last - first + 1));
             px = last + 1;
         }
     }
@@ -1006,22 +1009,33 @@ void GraphicsDevice::PutImage(int x, int y, std::span<const uint8_t> block, int 
         if (sy >= kScreenHeight) break;
         const uint8_t* planes = &block[4 + row * rowBytes];
         uint8_t* dst = page + sy * kScreenWidth + left;
-        for (int col = 0; col < w; col += 8) {
-            const int byte = col >> 3;
-            // Eight pixels from the four planes at once, the leftmost in the lowest byte.
-            const uint64_t c = kSpreadBits[planes[byte]] << 3 | kSpreadBits[planes[bpp + byte]] << 2 |
-                               kSpreadBits[planes[2 * bpp + byte]] << 1 | kSpreadBits[planes[3 * bpp + byte]];
-            const int n = std::min(8, w - col);
-            uint64_t d = 0;
-            std::memcpy(&d, dst + col, static_cast<size_t>(n));
+        // Eight pixels from the four planes at once, the leftmost in the lowest byte.
+        auto eight = [&](int byte) {
+            return kSpreadBits[planes[byte]] << 3 | kSpreadBits[planes[bpp + byte]] << 2 |
+                   kSpreadBits[planes[2 * bpp + byte]] << 1 | kSpreadBits[planes[3 * bpp + byte]];
+        };
+        auto combine = [op](uint64_t d, uint64_t c) -> uint64_t {
             switch (op) {
-                case XorPut: d ^= c; break;
-                case OrPut: d |= c; break;
-                case AndPut: d &= c; break;
-                case NotPut: d = ~c & 0x0F0F0F0F0F0F0F0Full; break;
-                default: d = c; break;
+                case XorPut: return d ^ c;
+                case OrPut: return d | c;
+                case AndPut: return d & c;
+                case NotPut: return ~c & 0x0F0F0F0F0F0F0F0Full;
+                default: return c;
             }
-            std::memcpy(dst + col, &d, static_cast<size_t>(n));
+        };
+        int col = 0;
+        for (; col + 8 <= w; col += 8) {  // whole groups of eight: one word each
+            uint64_t d;
+            std::memcpy(&d, dst + col, 8);
+            d = combine(d, eight(col >> 3));
+            std::memcpy(dst + col, &d, 8);
+        }
+        if (col < w) {  // the last few pixels of the row
+            const auto n = static_cast<size_t>(w - col);
+            uint64_t d = 0;
+            std::memcpy(&d, dst + col, n);
+            d = combine(d, eight(col >> 3));
+            std::memcpy(dst + col, &d, n);
         }
     }
     Touch();
