@@ -72,7 +72,7 @@ struct Result {
 
 int main(int argc, char** argv) {
     std::string corpusDir = DefaultCorpus();
-    int rounds = 21;
+    int rounds = 31;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
@@ -103,23 +103,32 @@ int main(int argc, char** argv) {
     ctx.machine.gfx.InitGraph();
     qm::CreateScene(ctx.scene);
 
-    std::vector<Result> results;
+    std::vector<std::string> contents;
     size_t totalBytes = 0;
     for (const fs::path& f : files) {
-        const std::string bytes = ReadFile(f);
-        const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        std::vector<double> samples;
-        // One round more than measured: the first warms the caches and is not counted.
-        for (int r = 0; r <= rounds; ++r) {
+        contents.push_back(ReadFile(f));
+        totalBytes += contents.back().size();
+    }
+    // Round by round over all the scenes, so that a slow spell of the machine falls on
+    // many scenes a round each rather than on every round of a few. One round more than
+    // measured: the first warms the caches and is not counted.
+    std::vector<std::vector<double>> samples(files.size());
+    for (int r = 0; r <= rounds; ++r) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(contents[i].data()),
+                                                contents[i].size());
             qm::LoadSceneFromBytes(ctx.scene, data);  // each round replays the scene as loaded
             const auto t0 = Clock::now();
             qm::Replay(ctx);
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            if (r > 0) samples.push_back(ms);
+            if (r > 0) samples[i].push_back(ms);
         }
-        std::sort(samples.begin(), samples.end());
-        results.push_back({f.filename().string(), bytes.size(), samples[samples.size() / 2], samples.back()});
-        totalBytes += bytes.size();
+    }
+    std::vector<Result> results;
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::sort(samples[i].begin(), samples[i].end());
+        results.push_back(
+            {files[i].filename().string(), contents[i].size(), samples[i][samples[i].size() / 2], samples[i].back()});
     }
 
     std::printf("replay: %zu scenes, %.2f MB, %d rounds each (%s)\n", results.size(),
@@ -147,7 +156,8 @@ int main(int argc, char** argv) {
     for (const Result& r : results) small += r.bytes < kSmallScene;
     bench::Note("replay", std::to_string(results.size()) + " scenes, " +
                               bench::Fixed(static_cast<double>(totalBytes) / 1e6, 2) + " MB, each replayed " +
-                              std::to_string(rounds) + " times after one round that is not counted.");
+                              std::to_string(rounds) +
+                              " times, round by round over all the scenes, after one round that is not counted.");
     bench::Result("replay", "scenes under 10 KB replayed within 1 ms (median)",
                   std::to_string(small - static_cast<size_t>(missed)) + " of " + std::to_string(small), "scenes",
                   "all", bench::Verdict(missed == 0));
