@@ -344,9 +344,11 @@ const uint8_t* GraphicsDevice::FillRow(int y) {
     if (!fillRowsValid_) {
         const FillPatternType& pat = fill_.pattern == UserFill ? userPattern_ : kFillPatterns[fill_.pattern];
         const auto c = static_cast<uint8_t>(fill_.color);
-        for (int r = 0; r < 8; ++r)
-            for (int x = 0; x < kScreenWidth; ++x)
-                fillRows_[r][x] = (pat[r] >> (7 - (x & 7))) & 1 ? c : uint8_t{0};
+        for (int r = 0; r < 8; ++r) {
+            // Eight pixels of the row: lanes of 0 or 1, times the colour (a byte: no carries).
+            const uint64_t eight = kSpreadBits[pat[r]] * c;
+            for (int x = 0; x < kScreenWidth; x += 8) std::memcpy(&fillRows_[r][x], &eight, 8);
+        }
         fillRowsValid_ = true;
     }
     return fillRows_[y & 7].data();
