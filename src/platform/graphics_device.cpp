@@ -586,7 +586,7 @@ void GraphicsDevice::FillPoly(std::span<const PointType> points) {
         }
         std::sort(xs.begin(), xs.end());
         for (size_t i = 0; i + 1 < xs.size(); i += 2)
-            FillSpanAbs(y, static_cast<int>(std::lround(xs[i])), static_cast<int>(std::lround(xs[i + 1])));
+            FillSpanAbs(y, RoundToInt(xs[i]), RoundToInt(xs[i + 1]));
     }
     // Outline in the drawing colour, line style and thickness.
     for (size_t i = 1; i < v.size(); ++i) StyledLineAbs(v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, false);

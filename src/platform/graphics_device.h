@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -18,6 +19,15 @@ namespace qm {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 350;
+
+// A coordinate rounded to the nearest whole pixel, halves away from zero, exactly as
+// std::lround, but without a library call for the values drawing meets.
+inline int RoundToInt(double v) {
+    if (!(v > -1e9 && v < 1e9)) return static_cast<int>(std::lround(v));
+    const auto whole = static_cast<long long>(v);  // toward zero
+    const double rest = v - static_cast<double>(whole);  // exact
+    return static_cast<int>(whole + (rest >= 0.5) - (rest <= -0.5));
+}
 constexpr int kPageCount = 2;
 constexpr int kPageBytes = kScreenWidth * kScreenHeight;
 constexpr int kMaxColour = 15;

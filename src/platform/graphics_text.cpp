@@ -115,7 +115,7 @@ int BitmapScale(int charSize) { return charSize < 1 ? 1 : charSize; }
 int GlyphAdvance(const fontdata::StrokeFont& f, uint8_t ch, double scaleX) {
     const auto& g = f.glyphs[ch];
     if (!g.present) return 0;
-    return static_cast<int>(std::lround((g.right - g.left) * scaleX));
+    return RoundToInt((g.right - g.left) * scaleX);
 }
 
 }  // namespace
@@ -229,11 +229,11 @@ void GraphicsDevice::DrawStrokedText(int x, int y, std::string_view text) {
             if (vertical) {
                 // Turned a quarter anticlockwise: the string rises from the bottom of
                 // its box, whose top is the reference point for left justification.
-                px = x + static_cast<int>(std::lround(v));
-                py = boxTop + w - static_cast<int>(std::lround(u - along));
+                px = x + RoundToInt(v);
+                py = boxTop + w - RoundToInt(u - along);
             } else {
-                px = x + static_cast<int>(std::lround(u));
-                py = y + static_cast<int>(std::lround(v));
+                px = x + RoundToInt(u);
+                py = y + RoundToInt(v);
             }
             if (penDown) segments.push_back({lastX, lastY, px, py});
             lastX = px;
@@ -244,7 +244,7 @@ void GraphicsDevice::DrawStrokedText(int x, int y, std::string_view text) {
     }
     if (text_.font == BoldFont) {
         const double cap = (f.baseline - f.capTop) * sy;
-        DrawOutlinedStrokes(segments, std::max(1, static_cast<int>(std::lround(cap * 0.07))));
+        DrawOutlinedStrokes(segments, std::max(1, RoundToInt(cap * 0.07)));
         return;
     }
     for (const Segment& s : segments) PatternLineAbs(s.x0, s.y0, s.x1, s.y1, 0xFFFF, colour_, false);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <iomanip>
+#include <random>
 #include <vector>
 
 #include "graphics_test_util.h"
@@ -56,6 +59,26 @@ TEST(Robustness, ExtremeArgumentsAreClippedSafely) {
     g.SetActivePage(7);
     EXPECT_EQ(g.GraphResult(), grError);
     EXPECT_EQ(g.GetActivePage(), 0);
+}
+
+// Rounding of computed coordinates agrees with std::lround everywhere, the halves (away
+// from zero), the doubles just beside them and values beyond the fast path included.
+TEST(Robustness, RoundToIntAgreesWithLround) {
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994,
+                                  -0.49999999999999994, 4503599627370495.5, 1e9 - 0.5, -1e9 + 0.5, 1e9, -1e9,
+                                  2147483647.0, -2147483648.0, 1234.4999, -1234.5001, 1e-300, -1e-300};
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> any(-70000.0, 70000.0);
+    for (int i = 0; i < 100000; ++i) values.push_back(any(rng));
+    for (int i = -2000; i <= 2000; ++i) {
+        const double half = i + 0.5;
+        values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e9)});
+    }
+    for (const double v : values) {
+        const long expected = std::lround(v);
+        if (expected < INT_MIN || expected > INT_MAX) continue;  // not an int either way
+        ASSERT_EQ(RoundToInt(v), static_cast<int>(expected)) << std::setprecision(17) << v;
+    }
 }
 
 }  // namespace
