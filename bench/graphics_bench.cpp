@@ -37,9 +37,9 @@ double Measure(const std::function<void()>& op, int callsPerRound, int rounds = 
 
 void Report(const char* name, double ns) {
     if (ns >= 1e6)
-        std::printf("%-42s %10.3f ms\n", name, ns / 1e6);
+        std::printf("%-52s %10.3f ms\n", name, ns / 1e6);
     else
-        std::printf("%-42s %10.3f us\n", name, ns / 1e3);
+        std::printf("%-52s %10.3f us\n", name, ns / 1e3);
     if (ns >= 1e6)
         bench::Result("graphics", name, bench::Fixed(ns / 1e6, 3), "ms");
     else
@@ -100,6 +100,21 @@ int main(int argc, char** argv) {
         },
         20);
 
+    // Lines and wedges far larger than the screen cost what they show, not their length:
+    // a walk of every step of these would take seconds.
+    const double farLinesNs = Measure(
+        [&] {
+            for (int i = 0; i < 2000; ++i) g.Line(-30000, i % 350, 30000, (i * 7) % 350);
+            for (int i = 0; i < 2000; ++i) g.Line(i % 640, -30000, (i * 7) % 640, 30000);
+        },
+        1, 9);
+    g.SetFillStyle(qm::SolidFill, 3);
+    const double bigWedgesNs = Measure(
+        [&] {
+            for (int i = 0; i < 50; ++i) g.PieSlice(320, 175, 10 + i % 170, 350 - i % 170, 1295);
+        },
+        1, 9);
+
     std::printf("graphics device benchmarks (median per call)\n");
     Report("memset of 224,000 bytes (the baseline)", memsetNs);
     Report("Bar, full screen, solid", barNs);
@@ -107,6 +122,8 @@ int main(int argc, char** argv) {
     Report("10,000 random Lines", linesNs);
     Report("FillPoly, 100 vertices", fillPolyNs);
     Report("FloodFill, full screen (with a clearing Bar)", floodNs);
+    Report("4,000 Lines 60,000 pixels long across the screen", farLinesNs);
+    Report("50 PieSlices of radius 1295 (wider than the screen)", bigWedgesNs);
 
     const std::string text(80, 'W');
     for (int font = 0; font <= 10; ++font) {

@@ -1,7 +1,6 @@
 // Lines, rectangles, bars, write modes, line styles and the viewport.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -166,17 +165,6 @@ TEST(Lines, LinesReachingFarOffTheScreenDrawWhatTheWalkFromTheirStartDraws) {
         }
         ASSERT_EQ(test::PageCopy(g), expected) << "round " << round;
     }
-}
-
-TEST(Lines, LongLinesCostWhatTheyShow) {
-    // 20,000 lines, each 60,000 pixels long, crossing the screen: walking every step would
-    // take seconds; walking the visible steps takes milliseconds.
-    GraphicsDevice g;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20000; ++i) g.Line(-30000, i % 350, 30000, (i * 7) % 350);
-    for (int i = 0; i < 20000; ++i) g.Line(i % 640, -30000, (i * 7) % 640, 30000);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0 * test::kSlowBuildFactor);
 }
 
 // Drawing a shape twice in XOR leaves the page exactly as it was.

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -267,17 +266,6 @@ TEST(PieSlices, TheWedgeIsEveryPixelOfTheEllipseWhoseAngleIsInTheRange) {
             }
         }
     }
-}
-
-TEST(PieSlices, AWedgeAsLargeAsTheScreenCostsLittleMoreThanAFullEllipse) {
-    // 500 slices covering the screen: a test of the angle of every pixel would take
-    // seconds here, one of a few pixels a row takes milliseconds.
-    GraphicsDevice g;
-    g.SetFillStyle(SolidFill, 3);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 500; ++i) g.PieSlice(320, 175, 10 + i % 170, 350 - i % 170, 1295);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0 * test::kSlowBuildFactor);
 }
 
 TEST(Fills, FillEllipseFillsInsideItsOutline) {

@@ -12,21 +12,6 @@
 
 namespace qm::test {
 
-// Time bounds are multiplied by this: builds with the address sanitizer, or without
-// optimisation, run several times slower.
-#if defined(__SANITIZE_ADDRESS__)
-#define QM_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QM_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(QM_TEST_SANITIZED) || !defined(__OPTIMIZE__)
-inline constexpr double kSlowBuildFactor = 5;
-#else
-inline constexpr double kSlowBuildFactor = 1;
-#endif
-
 using Pixel = std::pair<int, int>;  // (x, y) in screen coordinates
 
 // Every pixel of the active page whose colour is not 0.
