@@ -746,7 +746,6 @@ void GraphicsDevice::Sector(int x, int y, int startAngle, int endAngle, int xRad
 
 namespace {
 
-constexpr int kRowWords = kScreenWidth / 64;
 static_assert(kScreenWidth % 64 == 0, "a row is a whole number of 64-pixel words");
 
 // Bits first..last (pixels) of a row of words.
@@ -797,7 +796,7 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
     // the region of the row above or below, until no row grows any more. Each row keeps
     // the words its region spans, so a narrow region costs a word or two a row.
     if (fillOpen_.empty()) {
-        fillOpen_.assign(static_cast<size_t>(kScreenHeight) * kRowWords, 0);
+        fillOpen_.assign(static_cast<size_t>(kScreenHeight) * kFillWords, 0);
         fillRegion_.assign(fillOpen_.size(), 0);
         fillRowState_.assign(kScreenHeight, FillRowState{});
     }
@@ -806,19 +805,19 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
         fillGeneration_ = 1;
     }
     const uint32_t gen = fillGeneration_;
-    std::array<uint64_t, kRowWords> clipMask{};  // the clip rectangle's columns
+    std::array<uint64_t, kFillWords> clipMask{};  // the clip rectangle's columns
     SetBits(clipMask.data(), c.x0, c.x1);
     const int w0 = c.x0 / 64, w1 = c.x1 / 64;  // the words the clip rectangle covers
 
-    auto regionOf = [&](int ry) { return &fillRegion_[static_cast<size_t>(ry) * kRowWords]; };
-    auto openOf = [&](int ry) { return &fillOpen_[static_cast<size_t>(ry) * kRowWords]; };
+    auto regionOf = [&](int ry) { return &fillRegion_[static_cast<size_t>(ry) * kFillWords]; };
+    auto openOf = [&](int ry) { return &fillOpen_[static_cast<size_t>(ry) * kFillWords]; };
     // Row ry's state, made the first time this fill looks at the row: its open pixels
     // worked out and its region empty.
     auto state = [&](int ry) -> FillRowState& {
         FillRowState& r = fillRowState_[ry];
         if (r.stamp != gen) {
-            r = FillRowState{gen, kRowWords, -1, false};
-            std::fill_n(regionOf(ry), kRowWords, uint64_t{0});
+            r = FillRowState{gen, kFillWords, -1, false};
+            std::fill_n(regionOf(ry), kFillWords, uint64_t{0});
             uint64_t* open = openOf(ry);
             const uint8_t* src = page + ry * kScreenWidth;
             for (int w = w0; w <= w1; ++w) open[w] = ~BorderBits(src + w * 64, b) & clipMask[w];
@@ -827,7 +826,7 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
     };
     // Word w of row ry's open pixels (not the border colour, inside the clip rectangle),
     // once the row's state is this fill's.
-    auto open = [&](int ry, int w) { return fillOpen_[static_cast<size_t>(ry) * kRowWords + w]; };
+    auto open = [&](int ry, int w) { return fillOpen_[static_cast<size_t>(ry) * kFillWords + w]; };
     // The first and last pixel of the run of open pixels of row ry that holds pixel px.
     auto runStart = [&](int ry, int px) {
         int w = px / 64;
@@ -881,18 +880,18 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
     };
 
     {
-        std::array<uint64_t, kRowWords> seed{};
+        std::array<uint64_t, kFillWords> seed{};
         seed[sx / 64] = uint64_t{1} << (sx % 64);
         state(sy);
         grow(sy, seed.data(), sx / 64, sx / 64);
     }
-    std::array<uint64_t, kRowWords> touch{};
+    std::array<uint64_t, kFillWords> touch{};
     while (!pending.empty()) {
         const int ry = pending.back();
         pending.pop_back();
         fillRowState_[ry].queued = false;
         // Only a grown row queues another, so both neighbours' states are this fill's.
-        int lo = kRowWords, hi = -1;
+        int lo = kFillWords, hi = -1;
         touch.fill(0);
         for (int ny : {ry - 1, ry + 1}) {
             if (ny < c.y0 || ny > c.y1 || fillRowState_[ny].stamp != gen) continue;
