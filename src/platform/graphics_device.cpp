@@ -56,11 +56,6 @@ constexpr std::array<uint64_t, 256> MakeSpreadBits() {
 constexpr std::array<uint64_t, 256> kSpreadBits = MakeSpreadBits();
 static_assert(std::endian::native == std::endian::little, "pixel groups are read as little-endian words");
 
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
-
-// The high bit of each byte of v that is zero, exactly.
-inline uint64_t ZeroBytes(uint64_t v) { return ~(((v & kLow7) + kLow7) | v) & kHigh; }
-
 // One point of the first quadrant of an ellipse outline; steep points lie where the
 // outline is closer to vertical than to horizontal.
 struct QuadPoint {
@@ -767,14 +762,8 @@ inline uint64_t BorderBits(const uint8_t* p, uint8_t c) {
     }
     return bits;
 #else
-    const uint64_t lanes = c * kOnes;
     uint64_t bits = 0;
-    for (int k = 0; k < 8; ++k) {
-        uint64_t v;
-        std::memcpy(&v, p + 8 * k, 8);
-        // The high bit of each byte of colour c, gathered into eight bits.
-        bits |= ((ZeroBytes(v ^ lanes) >> 7) * 0x0102040810204080ull) >> 56 << (8 * k);
-    }
+    for (int i = 0; i < 64; ++i) bits |= static_cast<uint64_t>(p[i] == c) << i;
     return bits;
 #endif
 }
