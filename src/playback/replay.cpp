@@ -102,6 +102,9 @@ void EndMarkCommand(Context& ctx) {
 void DispatchCurrent(Context& ctx) {
     CommandBuffer& b = ctx.scene.buffer;
     if (b.length >= 2 && b.bytes[1] == '!' && b.bytes[2] == '|') {
+        // An empty command ("!|" and nothing after it) does nothing: there is no letter to
+        // look up, and the byte past its end belongs to whatever the buffer held before.
+        if (b.length == 2) return;
         b.cursor = 1;
         AdvanceCursor(b);
         AdvanceCursor(b);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,28 @@ TEST(Replay, EndMarksVanish) {
     EXPECT_EQ(f.Nodes(), (std::vector<std::string>{"!|c4", "!|L00001010", ""}));
     EXPECT_EQ(f.ctx.machine.gfx.PixelAt(0, 18, 18), 4);
     EXPECT_EQ(f.ctx.scene.current, f.ctx.scene.Last());
+}
+
+// An empty command ("!|" alone, as a bare "!|" line or "!|!" give) does nothing; in
+// particular it does not run the command before it again from the buffer's leftover bytes.
+TEST(Replay, EmptyCommandsDoNothing) {
+    const std::string fill = "!|c0F|R14141E1E|S010C|F1919F\r\n";
+    Fixture reference;
+    reference.Load(fill);
+    Replay(reference.ctx);
+    const int inside = reference.Lit();
+    ASSERT_GT(inside, 0);
+    ASSERT_LT(inside, 1000);  // the rectangle's inside and outline, not the screen
+
+    for (const std::string tail : {"!|\r\n", "!|!\r\n", "!|\r\n!|\r\n!|c0F\r\n"}) {
+        Fixture f;
+        f.Load(fill + tail);
+        Replay(f.ctx);
+        EXPECT_EQ(f.Lit(), inside) << tail;
+        EXPECT_TRUE(std::equal(f.ctx.machine.gfx.PageData(0), f.ctx.machine.gfx.PageData(0) + kPageBytes,
+                               reference.ctx.machine.gfx.PageData(0)))
+            << tail;
+    }
 }
 
 TEST(Replay, AFileOfOnlyEndMarksLeavesTheOpenCommand) {
