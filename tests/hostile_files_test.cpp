@@ -414,6 +414,22 @@ TEST(HostileFiles, TenMegabyteSceneOnOneLine) {
     box.Render("ONELINE", scene);
 }
 
+TEST(HostileFiles, LineEndsOfEveryKind) {
+    Sandbox box;
+    // Unix line ends: a 10 MB scene of short lines ending in LF alone, and 1 MB of LF.
+    std::string lf;
+    while (lf.size() < (10u << 20)) lf += "!|c0F|L00001122|R0A0A1414\nText line\n\n";
+    box.Render("LFONLY", lf);
+    box.Render("LFLINES", std::string(1u << 20, '\n'), {.perInputByte = 64});
+    // Commands carried on from line to line by a bar or bang ending each line, lines of a
+    // bare "!|" or "!|!", and Ctrl-A bars ending text lines, mixed with LF, CR and CR LF.
+    std::string carried;
+    const char* const pieces[] = {"!|c0F|\r\n", "L00001122!\n", "!|!\r", "!|\n", "Text\x01|\r\n", "|\n", "\n"};
+    for (size_t i = 0; carried.size() < (1u << 20); ++i) carried += pieces[i % 7];
+    box.Render("CARRIED", carried, {.perInputByte = 64});
+    box.Render("BARS", std::string(1u << 19, '|') + "\n" + std::string(1u << 19, '!'), {.perInputByte = 64});
+}
+
 TEST(HostileFiles, TenMegabyteTextLineAndCommand) {
     Sandbox box;
     // One plain-text line of 10 MB, printed into a text window that wraps.

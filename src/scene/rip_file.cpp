@@ -1,24 +1,21 @@
 // Reading and writing .RIP files.
 //
-// Reading. A file is a run of lines ending at CR (an LF right after the CR belongs to the
-// line end; any other LF is an ordinary byte of the line). A Ctrl-Z ends the file where it
-// stands. A line that begins "!|" (or Ctrl-A or Ctrl-B before the bar) holds RIP commands,
-// each ending at the next "|" or "!", which starts the next command; any other line is one
-// plain-text node. Inside a command a backslash escapes a backslash, "!" or "|" (the pair is
-// kept as it stands), continues the command on the next line when it ends the line, and
-// before any other byte throws away the rest of its line, the command going on on the next
-// one. Every command is stored with a leading "!|".
+// Reading. A file is a run of lines, each ending at a CR, at a CR LF or at an LF alone (files
+// converted on Unix systems). A Ctrl-Z ends the file where it stands. A line that begins
+// "!|" (or Ctrl-A or Ctrl-B before the bar) holds RIP commands, each ending at the next "|"
+// or "!", which starts the next command; any other line is one plain-text node. Inside a
+// command a backslash escapes a backslash, "!" or "|" (the pair is kept as it stands),
+// continues the command on the next line when it ends the line, and before any other byte
+// throws away the rest of its line, the command going on on the next one. Every command is
+// stored with a leading "!|".
 //
-// Two choices of ours beyond what the format says:
-// - A "|" or "!" that is the last byte of its line starts an empty command, which the line
-//   end closes: "!|c0F|" then a line end gives "!|c0F" and "!|". That is how an empty
-//   command at the end of a line is saved, so such a scene loads back as it was; the next
-//   line is read from its own beginning. The same holds for Ctrl-A "|" ending a text line.
-//   At the very end of the file the empty command is not made.
-// - A line end never enters a node: a command is closed before its line end is read, and a
-//   Ctrl-A or Ctrl-B that ends a text line stays in it alone.
-// An empty file (or one starting with Ctrl-Z) gives the new-scene list: the open command
-// alone.
+// A "|" or "!" that is the last byte of its line (or a Ctrl-A "|" ending a text line) starts
+// a command that is carried on to the next line: "!|c0E|" then "L0000AAAA" is a colour and
+// a line. At the very end of the file no command is made of it.
+//
+// A line end never enters a node: a command is closed before its line end is read, and a
+// Ctrl-A or Ctrl-B that ends a text line stays in it alone. An empty file (or one starting
+// with Ctrl-Z) gives the new-scene list: the open command alone.
 //
 // Writing packs commands onto lines of at most the configured length, each after the first
 // on a line without its "!", breaks longer commands with a backslash at the end of each
@@ -26,8 +23,11 @@
 // walks the list with Rewind and MoveNext, so the open command is current afterwards.
 // Our choices here:
 // - After a text line (or the empty line of an empty node) the line counts as full beyond
-//   any command's reach, so nothing is appended to it, not even an empty command's "|"
-//   (which would turn into text when loaded).
+//   any command's reach, so nothing is appended to it.
+// - An empty command ("!|" alone) is written as "|" after the command before it, but never
+//   as the last byte of a line, where it would carry the command on to the next line when
+//   read: a line that would end so ends before it, and the empty command takes a line of
+//   its own ("!|" alone on a line reads back as one empty command).
 // - A break keeps a backslash with the byte it escapes; escape pairs are told from the
 //   start of the command, so a run of backslashes is never cut inside a pair. Such a line
 //   may be one byte longer than the others.
@@ -70,24 +70,22 @@ public:
     }
 
     bool AtFileEnd() const { return pos_ == end_; }
-    bool AtLineEnd() const { return pos_ == end_ || *pos_ == kCR; }
+    bool AtLineEnd() const { return pos_ == end_ || IsLineEnd(*pos_); }
+    static bool IsLineEnd(uint8_t c) { return c == kCR || c == kLF; }
 
     // The next byte; Ctrl-Z, without moving, at the end.
     uint8_t ReadChar() { return pos_ == end_ ? kCtrlZ : *pos_++; }
 
-    // Past the next CR and an LF right after it, or to the end.
+    // Past the next line end (CR, CR LF or LF), or to the end.
     void SkipLine() {
-        const void* cr = pos_ == end_ ? nullptr : std::memchr(pos_, kCR, static_cast<size_t>(end_ - pos_));
-        if (!cr) {
-            pos_ = end_;
-            return;
-        }
-        pos_ = static_cast<const uint8_t*>(cr) + 1;
-        if (pos_ != end_ && *pos_ == kLF) ++pos_;
+        while (pos_ != end_ && !IsLineEnd(*pos_)) ++pos_;
+        if (pos_ == end_) return;
+        const uint8_t first = *pos_++;
+        if (first == kCR && pos_ != end_ && *pos_ == kLF) ++pos_;
     }
 
     // The bytes from here up to (not including) the first of the given stop bytes or the end,
-    // consumed. The stop bytes always include CR, so a run never crosses a line end.
+    // consumed. The stop bytes always include CR and LF, so a run never crosses a line end.
     template <typename IsStop>
     void TakeRun(std::vector<uint8_t>& out, IsStop isStop) {
         const uint8_t* p = pos_;
@@ -115,11 +113,14 @@ void ReadRipCommand(Reader& in, bool& pending, std::vector<uint8_t>& out) {
             in.SkipLine();
             return;
         }
-        in.TakeRun(out, [](uint8_t b) { return b == kCR || b == '\\' || IsCommandEnd(b); });
+        in.TakeRun(out, [](uint8_t b) { return Reader::IsLineEnd(b) || b == '\\' || IsCommandEnd(b); });
         if (in.AtLineEnd()) continue;
         const uint8_t c = in.ReadChar();
         if (IsCommandEnd(c)) {
+            // The next command follows; when this was the line's last byte, it starts on
+            // the next line.
             pending = true;
+            if (in.AtLineEnd()) in.SkipLine();
             return;
         }
         // A backslash.
@@ -164,11 +165,12 @@ void ReadTextLine(Reader& in, uint8_t a, uint8_t b, bool& pending, std::vector<u
     else
         out.push_back(b);
     while (!pending && !in.AtLineEnd()) {
-        in.TakeRun(out, [](uint8_t x) { return x == kCR || IsRipLead(x); });
+        in.TakeRun(out, [](uint8_t x) { return Reader::IsLineEnd(x) || IsRipLead(x); });
         if (in.AtLineEnd()) break;
         pending = TakeAfterLead(in, in.ReadChar(), out);
     }
-    if (!pending) in.SkipLine();
+    // A command started by the line's last bytes begins on the next line.
+    if (!pending || in.AtLineEnd()) in.SkipLine();
 }
 
 void ReadCommand(Reader& in, bool& pending, std::vector<uint8_t>& out) {
@@ -233,7 +235,15 @@ private:
         out_ += s;
         col_ += static_cast<int64_t>(s.size());
     }
-    void LineEnd() { out_ += "\r\n"; }
+    void LineEnd() {
+        // A line may not end in an empty command's "|": each empty command that ends it
+        // goes on a line of its own.
+        if (out_.size() == trailingEmptyEnd_) {
+            out_.resize(out_.size() - trailingEmpties_);
+            for (size_t i = 0; i < trailingEmpties_; ++i) out_ += "\r\n!|";
+        }
+        out_ += "\r\n";
+    }
     void NewLine() {
         LineEnd();
         col_ = 0;
@@ -278,6 +288,10 @@ private:
         if (col_ > 0 && col_ + n - 2 <= m) {
             out_ += c.substr(1);
             col_ += n - 1;
+            if (n == 2) {
+                trailingEmpties_ = out_.size() == trailingEmptyEnd_ + 1 ? trailingEmpties_ + 1 : 1;
+                trailingEmptyEnd_ = out_.size();
+            }
             return;
         }
         Split(c);
@@ -320,6 +334,11 @@ private:
     int64_t contFlag_ = 0;
     int64_t contCount_ = 0;
     int64_t ripCount_ = 0;
+    // The output's length just after an empty command appended to a line ("|"), and how
+    // many such commands end the output there, so that a line end written right after them
+    // can move them to lines of their own.
+    size_t trailingEmptyEnd_ = std::string::npos;
+    size_t trailingEmpties_ = 0;
 };
 
 // --- files ---------------------------------------------------------------------------------
@@ -392,12 +411,18 @@ int WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 bool LoadScene(Scene& scene, const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only an ordinary file holds a scene. Opened without waiting, so that a named pipe or a
+    // device that matched a pattern is refused instead of waiting for a writer for ever.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
     // Room for the whole file and one byte more, so that the read meeting the end does not
     // have to grow the buffer first.
-    struct stat st;
-    const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    const bool sized = st.st_size > 0;
     std::vector<uint8_t> bytes(sized ? static_cast<size_t>(st.st_size) + 1 : 65536);
     size_t have = 0;
     bool ok = true;
