@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/context.h"
+#include "commands/draw_state.h"
 #include "editor/pointer.h"
 #include "platform/dos.h"
 #include "playback/replay.h"
@@ -41,6 +42,26 @@ void ShowName(Context& ctx, const std::string& name) {
     g.OutTextXY(320, 346, name);
 }
 
+// A file that matched but could not be read: nothing of the file before it may stay on the
+// screen under this one's name. The scene is emptied, the page cleared and the name shown
+// on its own, with the error sound; the show goes on at the next key.
+void ShowUnreadable(Context& ctx, const std::string& name) {
+    GraphicsDevice& g = ctx.machine.gfx;
+    ClearScene(ctx.scene);
+    LoadBuffer(ctx.scene);
+    OpenCommand(ctx.scene);
+    ctx.sceneFileName.clear();
+    ResetDrawState(ctx, kInEffect);
+    ResetDrawState(ctx, kChosen);
+    g.SetActivePage(0);
+    g.SetVisualPage(0);
+    g.GraphDefaults();
+    g.ClearDevice();
+    while (ctx.machine.KeyPressed()) ctx.machine.ReadKey();
+    ErrorSound(ctx.machine, ctx.settings.adlibInUse);
+    ShowName(ctx, name);
+}
+
 }  // namespace
 
 void RunViewMode(Context& ctx, std::ostream& out) {
@@ -64,13 +85,16 @@ void RunViewMode(Context& ctx, std::ostream& out) {
         dos::GetFAttr(path, attributes);
         if (!(attributes & (dos::kReadOnly | dos::kHidden | dos::kSysFile | dos::kVolumeId | dos::kDirectory))) {
             const auto resolved = dos::ResolvePath(path);
-            LoadScene(ctx.scene, resolved ? *resolved : dos::HostPath(path));
-            ctx.sceneFileName = entry.name;
-            Replay(ctx);
-            // Keys pressed while the file was drawn only hurried it along.
-            while (m.KeyPressed()) m.ReadKey();
-            ClickSound(m, ctx.settings.adlibInUse);
-            if (!SameIgnoringCase(spec, path)) ShowName(ctx, entry.name);
+            if (LoadScene(ctx.scene, resolved ? *resolved : dos::HostPath(path))) {
+                ctx.sceneFileName = entry.name;
+                Replay(ctx);
+                // Keys pressed while the file was drawn only hurried it along.
+                while (m.KeyPressed()) m.ReadKey();
+                ClickSound(m, ctx.settings.adlibInUse);
+                if (!SameIgnoringCase(spec, path)) ShowName(ctx, entry.name);
+            } else {
+                ShowUnreadable(ctx, entry.name);
+            }
         }
         found = dos::FindNext(entry);
         lastKey = m.ReadKey();

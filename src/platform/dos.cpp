@@ -3,12 +3,11 @@
 // throws (std::filesystem is used only through its error_code overloads).
 //
 // Choices made here:
-// - Read-only: a file is kReadOnly when the permission bits deny writing to the class the
-//   process falls in: the owner bits when the effective user owns the file, the group bits
-//   when the file's group is the effective or a supplementary group, else the other bits.
-//   Root may write anything, so for root the owner's write bit decides (a 0444 file is
-//   read-only for root too, as the user meant it). ACLs and read-only mounts are not
-//   consulted. Directories never get kReadOnly (on DOS that bit does not guard a directory).
+// - Read-only: a file is kReadOnly when it has no write permission bit at all (owner, group
+//   and others), whoever we are: a file of another user that its owner may write is not
+//   read-only, though we cannot write it (a write then fails and says why). ACLs and
+//   read-only mounts are not consulted. Directories never get kReadOnly (on DOS that bit
+//   does not guard a directory).
 // - Hidden: a name starting with "." other than "." and ".." themselves.
 // - Archive: set on everything that is not a directory.
 // - FSplit takes a colon as the drive separator only in the "X:" form at the very start
@@ -90,23 +89,10 @@ std::optional<std::string> FindEntry(const std::string& base, std::string_view n
 
 bool IsHiddenName(std::string_view name) { return !name.empty() && name[0] == '.' && name != "." && name != ".."; }
 
-bool InGroup(gid_t gid) {
-    if (getegid() == gid) return true;
-    const int count = getgroups(0, nullptr);
-    if (count <= 0) return false;
-    std::vector<gid_t> groups(static_cast<size_t>(count));
-    const int got = getgroups(count, groups.data());
-    if (got <= 0) return false;
-    groups.resize(static_cast<size_t>(got));
-    return std::find(groups.begin(), groups.end(), gid) != groups.end();
-}
-
-bool WritableByUs(const struct stat& st) {
-    const uid_t euid = geteuid();
-    if (euid == 0 || euid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
-    if (InGroup(st.st_gid)) return (st.st_mode & S_IWGRP) != 0;
-    return (st.st_mode & S_IWOTH) != 0;
-}
+// Read-only as the file's owner meant it: no one may write it (no write permission bit at
+// all). A file that is only closed to us (another user's, an installed one) is not
+// read-only: what DOS called read-only is a property of the file, not of who looks at it.
+bool IsReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
 uint8_t AttributesOf(const struct stat& st, std::string_view name) {
     uint8_t attributes = 0;
@@ -114,7 +100,7 @@ uint8_t AttributesOf(const struct stat& st, std::string_view name) {
         attributes |= kDirectory;
     } else {
         attributes |= kArchive;
-        if (!WritableByUs(st)) attributes |= kReadOnly;
+        if (IsReadOnly(st)) attributes |= kReadOnly;
     }
     if (IsHiddenName(name)) attributes |= kHidden;
     return attributes;

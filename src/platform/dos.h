@@ -18,7 +18,7 @@
 namespace qm::dos {
 
 // Attribute bits.
-constexpr uint8_t kReadOnly = 0x01;   // the user may not write the file
+constexpr uint8_t kReadOnly = 0x01;   // no one may write the file (no write permission bit)
 constexpr uint8_t kHidden = 0x02;     // the name starts with "."
 constexpr uint8_t kSysFile = 0x04;    // never set on this host
 constexpr uint8_t kVolumeId = 0x08;   // never set on this host

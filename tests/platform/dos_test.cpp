@@ -299,6 +299,13 @@ TEST(DosAttributes, GetFAttrCodesAndBits) {
     MakeFile(tmp / "ro.txt", "r");
     ASSERT_EQ(chmod((tmp / "ro.txt").c_str(), 0444), 0);
     ASSERT_EQ(chmod((tmp / "file.txt").c_str(), 0644), 0);
+    // Read-only is "no write bit at all", whoever we are: a file only its group or others
+    // may write is not read-only, even for a user who cannot write it.
+    for (const auto& [name, mode] : {std::pair{"w-group.txt", 0464}, std::pair{"w-other.txt", 0446},
+                                      std::pair{"w-owner.txt", 0200}, std::pair{"x-only.txt", 0555}}) {
+        MakeFile(tmp / name, "x");
+        ASSERT_EQ(chmod((tmp / name).c_str(), static_cast<mode_t>(mode)), 0);
+    }
     MakeDir(tmp / "Sub");
     MakeDir(tmp / ".hdir");
     fs::create_symlink(tmp / "file.txt", tmp / "link.txt");
@@ -318,6 +325,10 @@ TEST(DosAttributes, GetFAttrCodesAndBits) {
         {tmp / ".hidden", kOk, kHidden | kArchive},
         {tmp / ".hdir", kOk, kHidden | kDirectory},
         {tmp / "ro.txt", kOk, kReadOnly | kArchive},
+        {tmp / "w-group.txt", kOk, kArchive},
+        {tmp / "w-other.txt", kOk, kArchive},
+        {tmp / "w-owner.txt", kOk, kArchive},
+        {tmp / "x-only.txt", kOk, kReadOnly | kArchive},
         {tmp / "Sub/..", kOk, kDirectory},
         {"/", kOk, kDirectory},
         {tmp / "missing.txt", kFileNotFound, 0},
