@@ -1,7 +1,12 @@
 #include "app/render.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
 
 #include "app/command_line.h"
 #include "app/config.h"
@@ -39,6 +44,31 @@ void ReadExistingConfiguration(Settings& settings) {
     settings.maxLineLength = LineLengthFromText(length);
 }
 
+// The same file, when both exist (hard and symbolic links included).
+bool SameFile(const struct stat& a, const std::string& path) {
+    struct stat b;
+    return stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool StartsAsPng(const std::string& path) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::ifstream in(path, std::ios::binary);
+    char head[8] = {};
+    return in.read(head, 8) && std::memcmp(head, kSignature, 8) == 0;
+}
+
+// Why a picture may not be written where asked, or nullptr. A render never replaces a
+// scene: not one of the scenes it renders, and no existing file that is not a PNG.
+const char* RefusedOutput(const std::string& png, const std::vector<Job>& jobs) {
+    struct stat st;
+    if (stat(png.c_str(), &st) != 0) return nullptr;  // a new file
+    for (const Job& j : jobs)
+        if (SameFile(st, j.scene)) return "it is one of the scenes to render";
+    if (!S_ISREG(st.st_mode)) return "it exists and is not a file";
+    if (!StartsAsPng(png)) return "it exists and is not a PNG picture";
+    return nullptr;
+}
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -64,8 +94,18 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     std::vector<Job> jobs;
     if (haveDir) {
-        for (const std::string& f : files)
-            jobs.push_back({f, (std::filesystem::path(outputDir) / std::filesystem::path(f).stem()).string() + ".png"});
+        // Each scene gets a picture of its own: a second scene of the same name (from
+        // another directory) gets NAME-2.png, and so on.
+        std::set<std::string> taken;
+        for (const std::string& f : files) {
+            const std::filesystem::path base = std::filesystem::path(outputDir) / std::filesystem::path(f).stem();
+            std::string png = base.string() + ".png";
+            for (int n = 2; taken.count(png); ++n) png = base.string() + "-" + std::to_string(n) + ".png";
+            if (png != base.string() + ".png")
+                err << "quilmap: " << f << " is rendered to " << png << " (" << base.string() << ".png is taken)\n";
+            taken.insert(png);
+            jobs.push_back({f, png});
+        }
     } else if (files.size() == 2) {
         jobs.push_back({files[0], files[1]});
     }
@@ -88,6 +128,11 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     int status = 0;
     for (const Job& job : jobs) {
+        if (const char* why = RefusedOutput(job.png, jobs)) {
+            err << "quilmap: not writing " << job.png << ": " << why << "\n";
+            status = 1;
+            continue;
+        }
         if (!LoadScene(ctx.scene, job.scene)) {
             err << "quilmap: cannot read " << job.scene << "\n";
             status = 1;
