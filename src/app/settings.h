@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -17,6 +18,9 @@ struct Settings {
     bool viewMode = false;            // /V
     uint16_t viewDelay = 0;           // milliseconds per replayed command in view mode
     std::string viewFileSpec;         // the parameter after /V
+    // Further files after the one of /V, as a shell gives them when it expands a pattern
+    // itself ("quilmap /V *.rip"): shown after it, in the order given.
+    std::vector<std::string> viewMoreFiles;
     std::string iconPath;             // configuration line 1, ending in a separator when set
     int maxLineLength = 79;           // configuration line 2, 39 to 200
 };

@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/config.h"
 #include "app/view_mode.h"
+#include "platform/interrupt.h"
 #include "sound/adlib.h"
 
 namespace qm {
@@ -25,14 +25,14 @@ void OnOutOfMemory() {
     if (Context* ctx = g_outOfMemoryContext) {
         ClearScene(ctx->scene);
         ctx->machine.gfx.RestoreCrtMode();
-        std::fputs("Error:  Out of memory!\n", stdout);
-        std::fflush(stdout);
+        std::fputs("Error:  Out of memory!\n", stderr);
         InitAdlib(ctx->machine, ctx->settings.adlibInUse);
     } else {
-        std::fputs("Error:  Out of memory!\n", stdout);
-        std::fflush(stdout);
+        std::fputs("Error:  Out of memory!\n", stderr);
     }
-    std::_Exit(0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 }  // namespace
@@ -52,11 +52,11 @@ void FatalError(Context& ctx, int code, std::ostream& out) {
     out << "Out of memory!\n";
     out.flush();
     InitAdlib(ctx.machine, ctx.settings.adlibInUse);
-    throw ProgramExit{0};
+    throw ProgramExit{1};
 }
 
 std::unique_ptr<Context> StartUp(const std::vector<std::string>& args, const MachineFactory& makeMachine,
-                                 std::istream& in, std::ostream& out) {
+                                 std::istream& in, std::ostream& out, std::ostream& err) {
     // The command line is read first here so that --version can stand alone; what it
     // writes follows the banner, as if read after it.
     Settings settings;
@@ -66,10 +66,17 @@ std::unique_ptr<Context> StartUp(const std::vector<std::string>& args, const Mac
         out << parseOutput.str() << std::flush;
         throw ProgramExit{0};
     }
+    if (!outcome.error.empty()) {
+        err << outcome.error << "\n";
+        WriteUsage(err);
+        throw ProgramExit{outcome.exitCode};
+    }
     // 1. The banner.
     out << "Quillmap version " << kProgramVersion << ", a RIPscrip scene editor\n";
-    // 2. Ctrl-Break (Ctrl-C on a terminal) does not stop the program.
-    std::signal(SIGINT, SIG_IGN);
+    // 2. Ctrl-Break did not stop the DOS program; on a terminal, Ctrl-C (and SIGTERM)
+    //    end the slide show, the questions of the first run and the program's waits at
+    //    once, with exit code 130 (143); the editor takes it as a closed window.
+    InstallInterruptHandlers();
     // 4. The command line's messages. The machine comes up once the switches are known,
     //    so that the usage text never needs a screen. The first values of step 3 are
     //    the context's own.
@@ -87,7 +94,7 @@ std::unique_ptr<Context> StartUp(const std::vector<std::string>& args, const Mac
     // 5. The mouse driver.
     if (!ctx->settings.viewMode && !ctx->settings.mouseCompatibility) {
         int buttons = 0;
-        if (m.MouseReset(buttons) != -1) FatalError(*ctx, kFatalNoMouse, out);
+        if (m.MouseReset(buttons) != -1) FatalError(*ctx, kFatalNoMouse, err);
         out << "Mouse driver detected.\n";
     }
     // 6. Every processor this runs on is at least as capable as an 80386.
@@ -124,10 +131,10 @@ std::unique_ptr<Context> StartUp(const std::vector<std::string>& args, const Mac
 }
 
 int RunQuilmap(const std::vector<std::string>& args, const MachineFactory& makeMachine, std::istream& in,
-               std::ostream& out) {
+               std::ostream& out, std::ostream& err) {
     return RunProgram([&] {
-        std::unique_ptr<Context> ctx = StartUp(args, makeMachine, in, out);
-        if (ctx->settings.viewMode) RunViewMode(*ctx, out);
+        std::unique_ptr<Context> ctx = StartUp(args, makeMachine, in, out, err);
+        if (ctx->settings.viewMode) RunViewMode(*ctx, out, err);
         // The editor's main loop takes over here once it is built; until then the
         // program ends as the menu's Quit does.
         ctx->machine.gfx.RestoreCrtMode();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <iostream>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -20,8 +21,8 @@ using MachineFactory = std::function<std::unique_ptr<Machine>()>;
 constexpr int kFatalNoMouse = 1;
 constexpr int kFatalOutOfMemory = 4;
 
-// Writes "Error:  " and the message of the code to out, and ends the program: code 1
-// with exit code 1; code 4 silences the sound card and ends with exit code 0.
+// Writes "Error:  " and the message of the code to out (standard error), and ends the
+// program with exit code 1; code 4 silences the sound card first.
 [[noreturn]] void FatalError(Context& ctx, int code, std::ostream& out);
 
 // Makes every failed allocation end the program as the out-of-memory error does, for
@@ -30,12 +31,12 @@ void InstallOutOfMemoryHandler(Context* ctx);
 
 // The start-up sequence up to the created scene. Returns the context, or ends the
 // program by throwing ProgramExit (usage text, fatal errors). Console text goes to out,
-// answers to the configuration prompts come from in.
+// failures to err, answers to the configuration prompts come from in.
 std::unique_ptr<Context> StartUp(const std::vector<std::string>& args, const MachineFactory& makeMachine,
-                                 std::istream& in, std::ostream& out);
+                                 std::istream& in, std::ostream& out, std::ostream& err = std::cerr);
 
 // The whole program: start-up, then view mode or the editor. Returns the exit code.
 int RunQuilmap(const std::vector<std::string>& args, const MachineFactory& makeMachine, std::istream& in,
-               std::ostream& out);
+               std::ostream& out, std::ostream& err = std::cerr);
 
 }  // namespace qm

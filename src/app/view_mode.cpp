@@ -22,10 +22,11 @@ std::string Upper(std::string s) {
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 
-[[noreturn]] void EndWith(Context& ctx, std::ostream& out, const char* message) {
+// A failure of the command line: text mode, the message on standard error, exit code 1.
+[[noreturn]] void Fail(Context& ctx, std::ostream& err, const std::string& message) {
     ctx.machine.gfx.RestoreCrtMode();
-    out << message << "\n" << std::flush;
-    throw ProgramExit{0};
+    err << message << "\n" << std::flush;
+    throw ProgramExit{1};
 }
 
 // The file's name centred at the bottom of the screen.
@@ -64,40 +65,65 @@ void ShowUnreadable(Context& ctx, const std::string& name) {
 
 }  // namespace
 
-void RunViewMode(Context& ctx, std::ostream& out) {
+void RunViewMode(Context& ctx, std::ostream& out, std::ostream& err) {
+    (void)out;
     Machine& m = ctx.machine;
-    std::string spec = Upper(ctx.settings.viewFileSpec);
-    dos::PathParts parts = dos::FSplit(spec);
-    if (parts.ext.empty()) {
-        spec += ".RIP";
-        parts = dos::FSplit(spec);
-    }
-    if (parts.name.empty()) EndWith(ctx, out, "File name required for view mode.");
 
-    dos::SearchRec entry;
-    int found = dos::FindFirst(spec, dos::kReadOnly | dos::kHidden | dos::kArchive, entry);
-    if (found != dos::kOk) EndWith(ctx, out, "No files found.");
+    // What to show: the specification after /V (a name or a pattern, ".RIP" when it has no
+    // extension), then the files a shell gave after it, as they are.
+    struct Search {
+        std::string spec;      // upper case, as searched
+        std::string typed;     // as typed, for the message
+        dos::PathParts parts;
+    };
+    std::vector<Search> searches;
+    {
+        Search first{Upper(ctx.settings.viewFileSpec), ctx.settings.viewFileSpec, {}};
+        first.parts = dos::FSplit(first.spec);
+        if (first.parts.ext.empty()) {
+            first.spec += ".RIP";
+            first.typed += ".RIP";
+            first.parts = dos::FSplit(first.spec);
+        }
+        if (first.parts.name.empty()) Fail(ctx, err, "File name required for view mode.");
+        searches.push_back(first);
+        for (const std::string& f : ctx.settings.viewMoreFiles) searches.push_back({Upper(f), f, dos::FSplit(Upper(f))});
+    }
+    const bool several = searches.size() > 1;
+    const uint8_t searchAttributes = dos::kReadOnly | dos::kHidden | dos::kArchive;
+
+    bool any = false;
+    for (const Search& s : searches) {
+        dos::SearchRec probe;
+        any = any || dos::FindFirst(s.spec, searchAttributes, probe) == dos::kOk;
+    }
+    if (!any) Fail(ctx, err, "No files found.\n" + searches.front().typed);
 
     uint8_t lastKey = ' ';
-    while (found == dos::kOk && lastKey != kKeyEscape) {
-        const std::string path = parts.dir + entry.name;
-        uint8_t attributes = 0;
-        dos::GetFAttr(path, attributes);
-        if (!(attributes & (dos::kReadOnly | dos::kHidden | dos::kSysFile | dos::kVolumeId | dos::kDirectory))) {
-            const auto resolved = dos::ResolvePath(path);
-            if (LoadScene(ctx.scene, resolved ? *resolved : dos::HostPath(path))) {
-                ctx.sceneFileName = entry.name;
-                Replay(ctx);
-                // Keys pressed while the file was drawn only hurried it along.
-                while (m.KeyPressed()) m.ReadKey();
-                ClickSound(m, ctx.settings.adlibInUse);
-                if (!SameIgnoringCase(spec, path)) ShowName(ctx, entry.name);
-            } else {
-                ShowUnreadable(ctx, entry.name);
+    for (const Search& s : searches) {
+        dos::SearchRec entry;
+        int found = dos::FindFirst(s.spec, searchAttributes, entry);
+        while (found == dos::kOk && lastKey != kKeyEscape) {
+            const std::string path = s.parts.dir + entry.name;
+            uint8_t attributes = 0;
+            dos::GetFAttr(path, attributes);
+            if (!(attributes & (dos::kReadOnly | dos::kHidden | dos::kSysFile | dos::kVolumeId | dos::kDirectory))) {
+                const auto resolved = dos::ResolvePath(path);
+                m.backend().SetTitle("Quillmap - " + entry.name);
+                if (LoadScene(ctx.scene, resolved ? *resolved : dos::HostPath(path))) {
+                    ctx.sceneFileName = entry.name;
+                    Replay(ctx);
+                    // Keys pressed while the file was drawn only hurried it along.
+                    while (m.KeyPressed()) m.ReadKey();
+                    ClickSound(m, ctx.settings.adlibInUse);
+                    if (several || !SameIgnoringCase(s.spec, path)) ShowName(ctx, entry.name);
+                } else {
+                    ShowUnreadable(ctx, entry.name);
+                }
             }
+            found = dos::FindNext(entry);
+            lastKey = m.ReadKey();
         }
-        found = dos::FindNext(entry);
-        lastKey = m.ReadKey();
     }
     m.gfx.RestoreCrtMode();
     InitAdlib(m, ctx.settings.adlibInUse);

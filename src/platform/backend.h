@@ -43,6 +43,8 @@ public:
     // Whether a pointing device exists, and its number of buttons.
     virtual bool HasPointer() const = 0;
     virtual int PointerButtons() const = 0;
+    // The window's title (the scene shown); nothing where there is no window.
+    virtual void SetTitle(const std::string& title) { (void)title; }
 };
 
 // The back end chosen by QUILMAP_BACKEND ("window", the default, or "headless"). On

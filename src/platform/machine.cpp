@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/interrupt.h"
+
 namespace qm {
 
 namespace {
@@ -19,6 +21,11 @@ Machine::Machine(std::unique_ptr<Backend> backend)
     : sound(!EnvironmentFlag("QUILMAP_NO_ADLIB")), backend_(std::move(backend)) {
     mouse.Install(backend_->HasPointer() && !EnvironmentFlag("QUILMAP_NO_MOUSE"), backend_->PointerButtons());
     onQuitRequest = [] { throw ProgramExit{0}; };
+    onInterrupt = [this](int signal) {
+        ClearInterrupt();
+        gfx.RestoreCrtMode();
+        throw ProgramExit{InterruptExitCode(signal)};
+    };
     if (const char* wav = std::getenv("QUILMAP_AUDIO_WAV"); wav && *wav) {
         std::string error;
         if (!sound.OpenWav(wav, &error)) std::fprintf(stderr, "QUILMAP_AUDIO_WAV: %s\n", error.c_str());
@@ -34,6 +41,7 @@ Machine::~Machine() {
 }
 
 bool Machine::KeyPressed() {
+    CheckInterrupt();
     if (keys.KeyPressed()) return true;
     backend_->Poll(*this, false);
     return keys.KeyPressed();
@@ -45,8 +53,13 @@ uint8_t Machine::ReadKey() {
 }
 
 void Machine::Idle() {
+    CheckInterrupt();
     backend_->Poll(*this, true);
     sound.RenderUntil(backend_->Micros());
+}
+
+void Machine::CheckInterrupt() {
+    if (const int signal = PendingInterrupt(); signal != 0 && onInterrupt) onInterrupt(signal);
 }
 
 int Machine::MouseReset(int& buttons) { return mouse.Reset(buttons); }
@@ -74,6 +87,7 @@ void Machine::Delay(unsigned milliseconds) {
     // Nothing can be played during the wait, so the sound up to its end is known now.
     sound.RenderUntil(until);
     backend_->WaitUntil(*this, until);
+    CheckInterrupt();
 }
 
 void Machine::GetTime(int& hour, int& minute, int& second, int& hundredths) {

@@ -76,6 +76,11 @@ public:
     // default throws ProgramExit{0}.
     void RequestQuit();
     std::function<void()> onQuitRequest;
+    // Ctrl-C or SIGTERM was noted (platform/interrupt.h); every poll and wait looks.
+    // Calls onInterrupt with the signal, which by default returns to text mode and throws
+    // ProgramExit{128 + signal}.
+    void CheckInterrupt();
+    std::function<void(int)> onInterrupt;
 
     Backend& backend() { return *backend_; }
 

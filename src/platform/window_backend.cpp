@@ -149,6 +149,11 @@ public:
         return true;
     }
 
+    void SetTitle(const std::string& title) override {
+        title_ = title;
+        if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+    }
+
     uint64_t Micros() override {
         return static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start_).count());
@@ -337,6 +342,8 @@ private:
         if (!renderer_) return;
         int dw = 0, dh = 0;
         SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+        outputW_ = dw;
+        outputH_ = dh;
         int w = dw, h = dw * 3 / 4;
         if (h > dh) h = dh, w = dh * 4 / 3;
         dest_ = {(dw - w) / 2, (dh - h) / 2, std::max(w, 1), std::max(h, 1)};
@@ -382,6 +389,7 @@ private:
                 if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) && window_) {
                     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    UpdateLayout();
                     return true;
                 }
                 ExtendedKeyFor(k, machine.keys);
@@ -429,6 +437,13 @@ private:
     void PresentIfDue(Machine& machine) {
         const GraphicsDevice& g = machine.gfx;
         if (!ShowForMode(g)) return;
+        // A size change does not always come as an event (no window manager, a switch to
+        // the full screen): the output's size is looked at before every present.
+        if (renderer_) {
+            int dw = 0, dh = 0;
+            SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+            if (dw != outputW_ || dh != outputH_) UpdateLayout();
+        }
         const int page = g.GetVisualPage();
         const std::array<uint64_t, 5> state = {g.PageVersion(page), g.PaletteVersion(), machine.mouse.Version(),
                                                static_cast<uint64_t>(page), g.InGraphicsMode() ? 1u : 0u};
@@ -469,6 +484,7 @@ private:
     SDL_Texture* target_ = nullptr;
     int targetFactor_ = 0;
     SDL_Rect dest_{0, 0, 640, 480};
+    int outputW_ = 0, outputH_ = 0;  // the renderer's output size dest_ was laid out for
     std::vector<uint8_t> pixels_;
     std::vector<uint32_t> argb_;
     SteadyClock::time_point start_;

@@ -98,14 +98,48 @@ TEST(CommandLine, ViewDelaysAreTheDigitSquaredTimesTen) {
 
 TEST(CommandLine, AnythingElsePrintsTheUsageAndEndsWithZero) {
     for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"/X"}, {"scene.rip"}, {"/Q", "/MEMORY"}, {"--help"}, {"--frobnicate"}}) {
+         std::vector<std::vector<std::string>>{{"/X"}, {"scene.rip"}, {"/Q", "/MEMORY"}, {"--help"}}) {
         const Parsed p = Parse(args);
         EXPECT_TRUE(p.outcome.exit);
         EXPECT_EQ(p.outcome.exitCode, 0);
+        EXPECT_EQ(p.outcome.error, "");
+        // The DOS program's words first, then ours.
         const std::string usage = kUsage;
         ASSERT_GE(p.output.size(), usage.size());
-        EXPECT_EQ(p.output.substr(p.output.size() - usage.size()), usage);
+        EXPECT_NE(p.output.find(usage), std::string::npos) << p.output;
+        EXPECT_NE(p.output.find("quilmap --render SCENE.RIP OUT.png"), std::string::npos);
     }
+}
+
+// A long option we do not know is an error (exit code 2), not the DOS usage rule.
+TEST(CommandLine, UnknownLongOptionsAreErrors) {
+    for (const std::string option : {"--frobnicate", "--render=x", "--", "--HELP"}) {
+        const Parsed p = Parse({"/Q", option});
+        EXPECT_TRUE(p.outcome.exit) << option;
+        EXPECT_EQ(p.outcome.exitCode, 2) << option;
+        EXPECT_EQ(p.outcome.error, "quilmap: unknown option " + option);
+    }
+    // After /V the next parameter is the file, whatever it looks like.
+    EXPECT_FALSE(Parse({"/V", "--odd-name.rip"}).outcome.exit);
+}
+
+// "quilmap /V *.rip" after the shell expanded the pattern: the files after the first are
+// shown too, in the order given; parameters that are not existing files keep their rules.
+TEST(CommandLine, SeveralFilesAfterV) {
+    const std::string here = QM_SOURCE_DIR "/examples/";
+    const std::string a = here + "01-welcome.rip", b = here + "02-shapes.rip", c = here + "03-palette.rip";
+    Parsed p = Parse({"/V", a, c, "/Q", b});
+    EXPECT_FALSE(p.outcome.exit);
+    EXPECT_EQ(p.settings.viewFileSpec, a);
+    EXPECT_EQ(p.settings.viewMoreFiles, (std::vector<std::string>{c, b}));
+    EXPECT_FALSE(p.settings.adlibInUse);
+    // A file name without /V before it is still not a switch.
+    EXPECT_TRUE(Parse({a, b}).outcome.exit);
+    EXPECT_TRUE(Parse({"/V", a, "missing.rip"}).outcome.exit);
+    // The last /V decides.
+    p = Parse({"/V", a, b, "/V", c});
+    EXPECT_EQ(p.settings.viewFileSpec, c);
+    EXPECT_TRUE(p.settings.viewMoreFiles.empty());
 }
 
 TEST(CommandLine, VersionIsOneLine) {

@@ -89,68 +89,98 @@ TEST(Configuration, ExistingFileIsRead) {
     }
 }
 
+// "{D}" in a case stands for an icon directory that exists.
+std::string WithDir(std::string text, const std::string& dir) {
+    for (size_t at; (at = text.find("{D}")) != std::string::npos;) text.replace(at, 3, dir);
+    return text;
+}
+
 TEST(Configuration, MissingFileIsAskedForAndCreated) {
     struct Case {
         std::string input;
         std::string file;
         int length;
-        int prompts;  // how often the line length was asked for
+        int iconPrompts;  // how often the icon directory was asked for
+        int prompts;      // how often the line length was asked for
     };
     const Case cases[] = {
-        {"/icons\n80\n", "/icons/\r\n80\r\n", 80, 1},
-        {"C:\\ART\\\n10\n300\nabc\n120\n", "C:\\ART\\\r\n120\r\n", 120, 4},
-        {"\n39\n", "\r\n39\r\n", 39, 1},
+        {"{D}\n80\n", "{D}/\r\n80\r\n", 80, 1, 1},
+        {"{D}/\n10\n300\nabc\n120\n", "{D}/\r\n120\r\n", 120, 1, 4},
+        {"\n39\n", "\r\n39\r\n", 39, 1, 1},
+        // A directory that does not exist is refused, and asked for again.
+        {"/no/such/dir\n{D}\n39\n", "{D}/\r\n39\r\n", 39, 2, 1},
+        {"/no/such/dir\n\n39\n", "\r\n39\r\n", 39, 2, 1},
         // At the end of the input the answers so far stand.
-        {"", "\r\n79\r\n", 79, 1},
-        {"/icons\n", "/icons/\r\n79\r\n", 79, 1},
-        {"/icons\n12\n", "/icons/\r\n79\r\n", 79, 2},
+        {"", "\r\n79\r\n", 79, 1, 1},
+        {"{D}\n", "{D}/\r\n79\r\n", 79, 1, 1},
+        {"{D}\n12\n", "{D}/\r\n79\r\n", 79, 1, 2},
     };
     for (const Case& c : cases) {
         ProgramDir dir;
+        const std::string icons = (dir.Path() / "Icons").string();
+        fs::create_directories(icons);
         auto m = Headless();
         Settings s;
-        std::istringstream in(c.input);
-        std::ostringstream out;
-        ReadConfiguration(s, *m, in, out);
-        EXPECT_EQ(dir.ReadConfig(), c.file) << c.input;
+        std::istringstream in(WithDir(c.input, icons));
+        std::ostringstream out, err;
+        ReadConfiguration(s, *m, in, out, err);
+        EXPECT_EQ(dir.ReadConfig(), WithDir(c.file, icons)) << c.input;
         EXPECT_EQ(s.maxLineLength, c.length);
+        EXPECT_EQ(err.str(), "");
         const std::string text = out.str();
-        EXPECT_EQ(text.rfind("\nEnter path to .ICN files:\n", 0), 0u) << text;
-        size_t prompts = 0;
-        for (size_t at = 0; (at = text.find("Enter Maximum line length [39-200]:", at)) != std::string::npos; ++at) ++prompts;
-        EXPECT_EQ(prompts, static_cast<size_t>(c.prompts)) << c.input;
+        // Each question keeps its words, after a line that says what it is for.
+        const size_t iconQuestion = text.find("Enter path to .ICN files:");
+        EXPECT_NE(text.find("icon files"), std::string::npos) << text;
+        EXPECT_LT(text.find("icon files"), iconQuestion) << text;
+        EXPECT_LT(text.find("from 39 to 200 characters"), text.find("Enter Maximum line length [39-200]:")) << text;
+        auto count = [&](const std::string& what) {
+            size_t n = 0;
+            for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; ++at) ++n;
+            return static_cast<int>(n);
+        };
+        EXPECT_EQ(count("Enter path to .ICN files:"), c.iconPrompts) << c.input;
+        EXPECT_EQ(count("There is no directory /no/such/dir"), c.iconPrompts - 1) << text;
+        EXPECT_EQ(count("Enter Maximum line length [39-200]:"), c.prompts) << c.input;
+        // A refused length says why.
+        EXPECT_EQ(count("Not a number from 39 to 200."), c.prompts - 1) << text;
     }
 }
 
-TEST(Configuration, NoFileIsCreatedWhenTheDirectoryIsMissing) {
+TEST(Configuration, AFileThatCannotBeWrittenIsReportedOnce) {
     ProgramDir dir;
     setenv("QUILMAP_HOME", (dir.Path() / "nowhere").c_str(), 1);
     auto m = Headless();
     Settings s;
-    std::istringstream in("x\n50\n");
-    std::ostringstream out;
-    ReadConfiguration(s, *m, in, out);
-    EXPECT_EQ(s.iconPath, "x/");
+    std::istringstream in("\n50\n");
+    std::ostringstream out, err;
+    ReadConfiguration(s, *m, in, out, err);
+    EXPECT_EQ(s.iconPath, "");
     EXPECT_EQ(s.maxLineLength, 50);
     EXPECT_FALSE(fs::exists(dir.Path() / "nowhere"));
+    EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("cannot write"), err.str().rfind("cannot write"));
 }
 
 struct RunResult {
     int code = -1;
     std::string output;
+    std::string errors;
 };
 
 RunResult RunWith(const std::vector<std::string>& args, const std::string& input = "", bool mouse = true) {
     RunResult r;
     std::istringstream in(input);
-    std::ostringstream out;
+    std::ostringstream out, err;
     if (!mouse) setenv("QUILMAP_NO_MOUSE", "1", 1);
-    r.code = RunQuilmap(args, Headless, in, out);
+    r.code = RunQuilmap(args, Headless, in, out, err);
     unsetenv("QUILMAP_NO_MOUSE");
     r.output = out.str();
+    r.errors = err.str();
     return r;
 }
 
+// Failures go to standard error and end with exit code 1 (an unknown long option: 2);
+// the console messages of a normal start stay on standard output.
 TEST(StartUp, MessagesInOrder) {
     ProgramDir dir;
     dir.WriteConfig("\r\n79\r\n");
@@ -159,25 +189,38 @@ TEST(StartUp, MessagesInOrder) {
         bool mouse;
         int code;
         std::string output;
+        std::string errors;  // the start of standard error
     };
     const std::string banner = "Quillmap version 1.10, a RIPscrip scene editor\n";
     const Case cases[] = {
-        {{}, true, 0, banner + "Adlib card detected.\nMouse driver detected.\n"},
-        {{"/Q"}, true, 0, banner + "Adlib sound off.\nMouse driver detected.\n"},
-        {{"/q"}, false, 1, banner + "Adlib sound off.\nError:  Mouse driver not installed!\n"},
-        {{"/M", "/Q"}, false, 0, banner + "Mouse compatibility on.\nAdlib sound off.\n"},
-        {{"/V", "x.rip", "/Q"}, false, 0, banner + "Adlib sound off.\nNo files found.\n"},
-        {{"/V"}, false, 0, banner + "Adlib card detected.\nFile name required for view mode.\n"},
-        {{"--version"}, true, 0, "quilmap (Quillmap) 1.10\n"},
+        {{}, true, 0, banner + "Adlib card detected.\nMouse driver detected.\n", ""},
+        {{"/Q"}, true, 0, banner + "Adlib sound off.\nMouse driver detected.\n", ""},
+        {{"/q"}, false, 1, banner + "Adlib sound off.\n", "Error:  Mouse driver not installed!\n"},
+        {{"/M", "/Q"}, false, 0, banner + "Mouse compatibility on.\nAdlib sound off.\n", ""},
+        {{"/V", "x.rip", "/Q"}, false, 1, banner + "Adlib sound off.\n", "No files found.\nx.rip\n"},
+        {{"/V", "scenes/*", "/Q"}, false, 1, banner + "Adlib sound off.\n", "No files found.\nscenes/*.RIP\n"},
+        {{"/V"}, false, 1, banner + "Adlib card detected.\n", "File name required for view mode.\n"},
+        {{"--version"}, true, 0, "quilmap (Quillmap) 1.10\n", ""},
+        {{"--bogus"}, true, 2, "", "quilmap: unknown option --bogus\n\n\n    Command line options:\n"},
+        {{"/Q", "--render=x"}, true, 2, "", "quilmap: unknown option --render=x\n\n\n    Command line options:\n"},
     };
     for (const Case& c : cases) {
         const RunResult r = RunWith(c.args, "", c.mouse);
-        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.code, c.code) << c.args.front();
         EXPECT_EQ(r.output, c.output);
+        EXPECT_EQ(r.errors.substr(0, c.errors.size()), c.errors);
+        if (c.errors.empty()) {
+            EXPECT_EQ(r.errors, "");
+        }
     }
+    // A DOS switch we do not know keeps its rule: the usage on standard output, exit 0;
+    // the usage then also says how to view or render a file.
     const RunResult usage = RunWith({"/X"});
     EXPECT_EQ(usage.code, 0);
     EXPECT_EQ(usage.output.rfind(banner + "\n\n    Command line options:\n", 0), 0u);
+    EXPECT_NE(usage.output.find("quilmap /V FILE..."), std::string::npos);
+    EXPECT_NE(usage.output.find("quilmap --render SCENE.RIP OUT.png"), std::string::npos);
+    EXPECT_NE(usage.output.find("QUILMAP_BACKEND"), std::string::npos);
 }
 
 TEST(StartUp, LeavesAnEmptySceneTablesAndTheScreenOpen) {
@@ -223,7 +266,7 @@ TEST(StartUp, ViewModeSkipsTheMouseAndTheProcessorTest) {
     InstallOutOfMemoryHandler(nullptr);
 }
 
-TEST(StartUp, OutOfMemoryEndsWithTheMessageAndExitCodeZero) {
+TEST(StartUp, OutOfMemoryEndsWithTheMessageAndExitCodeOne) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator does not let a huge request fail";
 #endif
@@ -237,7 +280,7 @@ TEST(StartUp, OutOfMemoryEndsWithTheMessageAndExitCodeZero) {
         std::ostringstream out;
         auto ctx = StartUp({"/Q"}, Headless, in, out);
         const std::string log = (dir.Path() / "oom.txt").string();
-        if (!freopen(log.c_str(), "w", stdout)) _exit(3);
+        if (!freopen(log.c_str(), "w", stderr)) _exit(3);
         // Ask for more than any machine has.
         std::vector<char> huge;
         huge.reserve(static_cast<size_t>(1) << 62);
@@ -246,7 +289,7 @@ TEST(StartUp, OutOfMemoryEndsWithTheMessageAndExitCodeZero) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
     std::ifstream in(dir.Path() / "oom.txt");
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "Error:  Out of memory!\n");
