@@ -93,10 +93,11 @@ void Glyphput(std::span<const uint8_t> block) {
     static const char* const kModes[] = {"COPY", "XOR", "OR", "AND", "NOT"};
     const std::vector<std::string> args = {file.string(), kModes[block.size() % 5],
                                            std::to_string(block.size() % 16)};
-    // glyphput ignores Ctrl-C as the old program did; the fuzzer needs it back.
-    struct sigaction previous {};
+    // glyphput takes Ctrl-C and SIGTERM for itself; the fuzzer needs them back.
+    struct sigaction previous {}, previousTerm {};
     ::sigaction(SIGINT, nullptr, &previous);
-    std::ostringstream out;
+    ::sigaction(SIGTERM, nullptr, &previousTerm);
+    std::ostringstream out, err;
     const int code = RunGlyphput(
         args,
         [] {
@@ -104,8 +105,9 @@ void Glyphput(std::span<const uint8_t> block) {
             ParseInputScript("key Escape", actions, nullptr);
             return std::make_unique<Machine>(std::make_unique<HeadlessBackend>(std::move(actions), DateTime{}));
         },
-        out);
+        out, err);
     ::sigaction(SIGINT, &previous, nullptr);
+    ::sigaction(SIGTERM, &previousTerm, nullptr);
     QM_FUZZ_CHECK(code == 0);
 }
 

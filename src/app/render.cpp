@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <memory>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "app/context.h"
 #include "platform/dos.h"
 #include "platform/headless_backend.h"
+#include "platform/interrupt.h"
 #include "platform/png_writer.h"
 #include "playback/replay.h"
 #include "scene/rip_file.h"
@@ -22,8 +24,10 @@ namespace qm {
 namespace {
 
 constexpr const char* kRenderUsage =
-    "usage: quilmap --render SCENE.RIP OUT.png [--scale N]\n"
-    "       quilmap --render -o DIR SCENE.RIP... [--scale N]\n";
+    "usage: quilmap --render SCENE.RIP OUT.png [--scale N] [--aspect 4:3]\n"
+    "       quilmap --render -o DIR SCENE.RIP... [--scale N] [--aspect 4:3]\n"
+    "  --scale N       every pixel N x N (1 to 8)\n"
+    "  --aspect 4:3    the shape the monitor showed: 640 x 480 at scale 1\n";
 
 struct Job {
     std::string scene, png;
@@ -69,11 +73,29 @@ const char* RefusedOutput(const std::string& png, const std::vector<Job>& jobs) 
     return nullptr;
 }
 
-}  // namespace
+// The page as the monitor showed it, 4:3: 480 rows, each source row once or twice, spread
+// evenly down the picture.
+std::vector<uint8_t> MonitorRows(const GraphicsDevice& g) {
+    std::vector<uint8_t> rows(static_cast<size_t>(kScreenWidth) * kMonitorHeight);
+    const uint8_t* page = g.PageData(0);
+    for (int y = 0; y < kMonitorHeight; ++y)
+        std::memcpy(rows.data() + static_cast<size_t>(y) * kScreenWidth,
+                    page + static_cast<size_t>(MonitorSourceRow(y)) * kScreenWidth, kScreenWidth);
+    return rows;
+}
 
-int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+bool WritePicture(const GraphicsDevice& g, const std::string& png, int scale, bool monitor, std::string* why) {
+    if (!monitor) return WritePagePng(g, 0, png, scale, why);
+    std::array<uint8_t, 16> palette{};
+    for (int i = 0; i < 16; ++i) palette[static_cast<size_t>(i)] = static_cast<uint8_t>(g.PaletteEntry(i));
+    const std::vector<uint8_t> rows = MonitorRows(g);
+    return WriteIndexedPng(png, kScreenWidth, kMonitorHeight, rows.data(), palette, scale, why);
+}
+
+int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     (void)out;
     int scale = 1;
+    bool monitor = false;
     std::string outputDir;
     bool haveDir = false;
     std::vector<std::string> files;
@@ -85,6 +107,13 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 err << "quilmap: --scale takes a whole number from 1 to 8\n";
                 return 2;
             }
+        } else if (args[i] == "--aspect" && i + 1 < args.size()) {
+            const std::string& v = args[++i];
+            if (v != "4:3" && v != "1:1") {
+                err << "quilmap: --aspect takes 4:3 (the monitor's shape) or 1:1 (the pixels as they are)\n";
+                return 2;
+            }
+            monitor = v == "4:3";
         } else if (args[i] == "-o" && i + 1 < args.size()) {
             outputDir = args[++i];
             haveDir = true;
@@ -133,19 +162,32 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
             status = 1;
             continue;
         }
-        if (!LoadScene(ctx.scene, job.scene)) {
-            err << "quilmap: cannot read " << job.scene << "\n";
+        std::string reason;
+        if (!LoadScene(ctx.scene, job.scene, &reason)) {
+            err << "quilmap: cannot read " << job.scene << ": " << reason << "\n";
             status = 1;
             continue;
         }
         Replay(ctx);
+        ctx.machine.CheckInterrupt();
         std::string why;
-        if (!WritePagePng(ctx.machine.gfx, 0, job.png, scale, &why)) {
+        if (!WritePicture(ctx.machine.gfx, job.png, scale, monitor, &why)) {
             err << "quilmap: cannot write " << why << "\n";
             status = 1;
         }
     }
     return status;
+}
+
+}  // namespace
+
+int MonitorSourceRow(int y) { return y * kScreenHeight / kMonitorHeight; }
+
+int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // Ctrl-C or SIGTERM ends the render at once: what is written stays, nothing is half
+    // written (a picture is written whole or removed).
+    InstallInterruptHandlers();
+    return RunProgram([&] { return Render(args, out, err); });
 }
 
 }  // namespace qm

@@ -1,10 +1,12 @@
 #include "glyphput/glyphput.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
-#include <csignal>
 #include <string_view>
 
 #include "platform/dos.h"
+#include "platform/interrupt.h"
 #include "platform/machine.h"
 
 namespace qm {
@@ -51,37 +53,72 @@ bool ParseColour(const std::string& s, long& value) {
     throw ProgramExit{code};
 }
 
+bool IsExistingFile(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsModeWord(const std::string& s) {
+    for (const char* w : {"COPY", "copy", "XOR", "xor", "OR", "or", "AND", "and", "NOT", "not"})
+        if (s == w) return true;
+    return false;
+}
+
 }  // namespace
 
 int RunGlyphput(const std::vector<std::string>& args, const std::function<std::unique_ptr<Machine>()>& makeMachine,
-                std::ostream& out) {
+                std::ostream& out, std::ostream& err) {
     return RunProgram([&]() -> int {
         out << kTitle << "\n";
-        std::signal(SIGINT, SIG_IGN);  // Ctrl-Break (Ctrl-C) does not end the program
-        if (args.size() > 3 || args.empty() || args[0].empty() || args[0] == "?") {
+        // Ctrl-Break did not end the DOS program; Ctrl-C and SIGTERM end this one at once
+        // (exit code 130 or 143), in text mode.
+        InstallInterruptHandlers();
+        if (args.size() == 1 && args[0] == "--help") {
             WriteUsage(out);
             return 0;
         }
-        std::string pattern = args[0];
-        dos::PathParts parts = dos::FSplit(pattern);
-        if (parts.ext.empty()) {
-            pattern += ".ICN";
-            parts = dos::FSplit(pattern);
-        }
-        if (parts.name.empty()) {
-            out << "File name required.\n";
+        // The files: the first argument, then any that a shell's expansion put after it
+        // (existing files that are not a mode); then the mode and the colour.
+        std::vector<std::string> patterns;
+        size_t next = 0;
+        if (!args.empty()) patterns.push_back(args[next++]);
+        while (next < args.size() && !IsModeWord(args[next]) && IsExistingFile(args[next])) patterns.push_back(args[next++]);
+        const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
+        if (rest.size() > 2 || patterns.empty() || patterns[0].empty() || patterns[0] == "?") {
             WriteUsage(out);
             return 0;
         }
-        dos::SearchRec entry;
-        int found = dos::FindFirst(pattern, dos::kReadOnly | dos::kHidden | dos::kArchive, entry);
-        if (found == dos::kPathNotFound) {
-            out << "Directory not found.\n";
-            return 0;
+        const bool several = patterns.size() > 1;
+        struct Search {
+            std::string pattern;
+            dos::PathParts parts;
+        };
+        std::vector<Search> searches;
+        for (std::string pattern : patterns) {
+            dos::PathParts parts = dos::FSplit(pattern);
+            if (parts.ext.empty() && !IsExistingFile(pattern)) {
+                pattern += ".ICN";
+                parts = dos::FSplit(pattern);
+            }
+            if (parts.name.empty()) {
+                err << "File name required.\n";
+                WriteUsage(err);
+                return 1;
+            }
+            searches.push_back({pattern, parts});
         }
-        if (found == dos::kNoMoreFiles) {
-            out << "No files found.\n";
-            return 0;
+        const uint8_t searchAttributes = dos::kReadOnly | dos::kHidden | dos::kArchive;
+        {
+            dos::SearchRec probe;
+            const int found = dos::FindFirst(searches[0].pattern, searchAttributes, probe);
+            if (found == dos::kPathNotFound) {
+                err << "Directory not found.\n" << searches[0].pattern << "\n";
+                return 1;
+            }
+            if (found == dos::kNoMoreFiles && !several) {
+                err << "No files found.\n" << searches[0].pattern << "\n";
+                return 1;
+            }
         }
         out << std::flush;
 
@@ -89,9 +126,9 @@ int RunGlyphput(const std::vector<std::string>& args, const std::function<std::u
         Machine& m = *machine;
         GraphicsDevice& g = m.gfx;
         g.InitGraph();
-        const int mode = args.size() >= 2 ? ModeFromText(args[1]) : CopyPut;
+        const int mode = !rest.empty() ? ModeFromText(rest[0]) : CopyPut;
         long colour = 0;
-        if (args.size() == 3 && (!ParseColour(args[2], colour) || colour < 0 || colour > 15)) {
+        if (rest.size() == 2 && (!ParseColour(rest[1], colour) || colour < 0 || colour > 15)) {
             g.RestoreCrtMode();
             WriteUsage(out);
             return 0;
@@ -99,25 +136,30 @@ int RunGlyphput(const std::vector<std::string>& args, const std::function<std::u
         g.SetFillStyle(SolidFill, static_cast<int>(colour));
         g.SetTextJustify(CenterText, CenterText);
 
-        while (found == dos::kOk) {
-            const std::string path = parts.dir + entry.name;
-            uint8_t attributes = 0;
-            dos::GetFAttr(path, attributes);
-            if (!(attributes & (dos::kReadOnly | dos::kHidden | dos::kSysFile | dos::kVolumeId | dos::kDirectory))) {
-                const auto resolved = dos::ResolvePath(path);
-                const auto block = dos::ReadFileBytes(resolved ? *resolved : dos::HostPath(path), kIconCap);
-                if (!block) RuntimeError(m, out, 100, "cannot read " + path);
-                g.Bar(0, 0, 639, 349);
-                g.PutImage(0, 0, *block, mode);
-                g.SetColor(colour > 13 ? 0 : 15);
-                g.OutTextXY(320, 345, entry.name);
-                if (m.ReadKey() == kKeyEscape) {
-                    g.RestoreCrtMode();
-                    out << "\n" << kTitle << "\n" << std::flush;
-                    return 0;
+        for (const Search& s : searches) {
+            dos::SearchRec entry;
+            int found = dos::FindFirst(s.pattern, searchAttributes, entry);
+            while (found == dos::kOk) {
+                const std::string path = s.parts.dir + entry.name;
+                uint8_t attributes = 0;
+                dos::GetFAttr(path, attributes);
+                if (!(attributes & (dos::kReadOnly | dos::kHidden | dos::kSysFile | dos::kVolumeId | dos::kDirectory))) {
+                    const auto resolved = dos::ResolvePath(path);
+                    const auto block = dos::ReadFileBytes(resolved ? *resolved : dos::HostPath(path), kIconCap);
+                    if (!block) RuntimeError(m, err, 100, "cannot read " + path);
+                    m.backend().SetTitle("GLYPHPUT - " + entry.name);
+                    g.Bar(0, 0, 639, 349);
+                    g.PutImage(0, 0, *block, mode);
+                    g.SetColor(colour > 13 ? 0 : 15);
+                    g.OutTextXY(320, 345, entry.name);
+                    if (m.ReadKey() == kKeyEscape) {
+                        g.RestoreCrtMode();
+                        out << "\n" << kTitle << "\n" << std::flush;
+                        return 0;
+                    }
                 }
+                found = dos::FindNext(entry);
             }
-            found = dos::FindNext(entry);
         }
         g.RestoreCrtMode();
         g.CloseGraph();

@@ -410,35 +410,40 @@ int WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool LoadScene(Scene& scene, const std::string& path) {
+bool LoadScene(Scene& scene, const std::string& path, std::string* error) {
+    auto fail = [error](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
     // Only an ordinary file holds a scene. Opened without waiting, so that a named pipe or a
     // device that matched a pattern is refused instead of waiting for a writer for ever.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st;
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool directory = S_ISDIR(st.st_mode);
         close(fd);
-        return false;
+        return fail(directory ? std::strerror(EISDIR) : "Not an ordinary file");
     }
     // Room for the whole file and one byte more, so that the read meeting the end does not
     // have to grow the buffer first.
     const bool sized = st.st_size > 0;
     std::vector<uint8_t> bytes(sized ? static_cast<size_t>(st.st_size) + 1 : 65536);
     size_t have = 0;
-    bool ok = true;
+    int readError = 0;
     for (;;) {
         if (have == bytes.size()) bytes.resize(bytes.size() * 2);
         const ssize_t got = read(fd, bytes.data() + have, bytes.size() - have);
         if (got < 0) {
             if (errno == EINTR) continue;
-            ok = false;
+            readError = errno;
             break;
         }
         if (got == 0) break;
         have += static_cast<size_t>(got);
     }
     close(fd);
-    if (!ok) return false;
+    if (readError) return fail(std::strerror(readError));
     LoadSceneFromBytes(scene, std::span<const uint8_t>(bytes.data(), have));
     return true;
 }

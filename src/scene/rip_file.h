@@ -16,8 +16,8 @@ constexpr uint8_t kClearGraphics = 2;
 constexpr uint8_t kClearMouseFields = 4;
 
 // Replaces the scene with the file's commands and plain-text lines. False (the scene
-// unchanged) when the file cannot be read.
-bool LoadScene(Scene& scene, const std::string& path);
+// unchanged) when the file cannot be read, with the reason in *error ("Is a directory").
+bool LoadScene(Scene& scene, const std::string& path, std::string* error = nullptr);
 // The same from bytes in memory.
 void LoadSceneFromBytes(Scene& scene, std::span<const uint8_t> bytes);
 

@@ -3,11 +3,14 @@
 #include "app/render.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "scene/meganum.h"
 
 namespace qm {
 namespace {
@@ -106,6 +109,53 @@ TEST_F(Render, ScenesOfTheSameNameGetPicturesOfTheirOwn) {
     EXPECT_EQ(Run({"-o", "out2", "d1/a.rip", "b.rip"}), 1);
     EXPECT_EQ(Read("out2/a.png"), "not a picture");
     EXPECT_TRUE(IsPng("out2/b.png"));
+}
+
+// --aspect 4:3: 640 x 480 at scale 1 (1280 x 960 at 2), each row of the page once or
+// twice, spread evenly.
+TEST_F(Render, MonitorShapedPictures) {
+    // Every row of the page in a colour of its own row number.
+    std::string scene;
+    for (int y = 0; y < 350; ++y)
+        scene += "!|c" + EncodeMega2(static_cast<unsigned>(y % 16)) + "|L00" + EncodeMega2(static_cast<unsigned>(y)) +
+                 "HR" + EncodeMega2(static_cast<unsigned>(y)) + "\r\n";
+    Write("rows.rip", scene);
+    for (const int scale : {1, 2}) {
+        ASSERT_EQ(Run({"rows.rip", "tall.png", "--aspect", "4:3", "--scale", std::to_string(scale)}), 0) << err_.str();
+        png_image im{};
+        im.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&im, "tall.png"));
+        EXPECT_EQ(im.width, 640u * static_cast<unsigned>(scale));
+        ASSERT_EQ(im.height, 480u * static_cast<unsigned>(scale));
+        im.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(im));
+        ASSERT_TRUE(png_image_finish_read(&im, nullptr, rgb.data(), 0, nullptr));
+        int previous = -1, longestRun = 0, run = 0;
+        for (int y = 0; y < 480; ++y) {
+            const int source = MonitorSourceRow(y);
+            ASSERT_GE(source, previous);
+            ASSERT_LE(source, previous + 1);  // no row of the page is left out
+            run = source == previous ? run + 1 : 1;
+            longestRun = std::max(longestRun, run);
+            previous = source;
+            // The picture's row shows the page's row (colour y % 16; 0 is black).
+            const size_t at = (static_cast<size_t>(y * scale) * 640 * static_cast<size_t>(scale) + 320 * static_cast<size_t>(scale)) * 3;
+            const bool lit = rgb[at] != 0 || rgb[at + 1] != 0 || rgb[at + 2] != 0;
+            EXPECT_EQ(lit, source % 16 != 0) << "row " << y;
+        }
+        EXPECT_EQ(previous, 349);
+        EXPECT_EQ(longestRun, 2);
+    }
+    EXPECT_EQ(Run({"rows.rip", "x.png", "--aspect", "16:9"}), 2);
+}
+
+// A scene that cannot be read is named with the reason.
+TEST_F(Render, ReadErrorsSayWhy) {
+    fs::create_directories("adir.rip");
+    EXPECT_EQ(Run({"adir.rip", "a.png"}), 1);
+    EXPECT_NE(err_.str().find("cannot read adir.rip: Is a directory"), std::string::npos) << err_.str();
+    EXPECT_EQ(Run({"missing.rip", "a.png"}), 1);
+    EXPECT_NE(err_.str().find("cannot read missing.rip: No such file or directory"), std::string::npos) << err_.str();
 }
 
 }  // namespace

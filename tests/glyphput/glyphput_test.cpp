@@ -59,12 +59,13 @@ private:
 struct Result {
     int code = -1;
     std::string output;
+    std::string errors;
     bool graphics = false;  // the machine was created
 };
 
 Result RunWith(const std::vector<std::string>& args, const std::string& script = "") {
     Result r;
-    std::ostringstream out;
+    std::ostringstream out, err;
     r.code = RunGlyphput(
         args,
         [&] {
@@ -74,8 +75,9 @@ Result RunWith(const std::vector<std::string>& args, const std::string& script =
             EXPECT_TRUE(ParseInputScript(script, actions, &error)) << error;
             return std::make_unique<Machine>(std::make_unique<HeadlessBackend>(std::move(actions), DateTime{}));
         },
-        out);
+        out, err);
     r.output = out.str();
+    r.errors = err.str();
     return r;
 }
 
@@ -91,32 +93,55 @@ std::vector<uint8_t> ReadRgb(const fs::path& path) {
     return buf;
 }
 
-TEST(Glyphput, WrongUseGivesTheUsageText) {
+TEST(Glyphput, WrongUseGivesTheUsageTextAndFailuresGoToStandardError) {
     IconDir dir;
     dir.Icon("STAR.ICN", 8, 8, 4);
     struct Case {
         std::vector<std::string> args;
+        int code;
         std::string output;
+        std::string errors;
         bool graphics;
     };
     const Case cases[] = {
-        {{}, kTitle + kUsage, false},
-        {{"?"}, kTitle + kUsage, false},
-        {{""}, kTitle + kUsage, false},
-        {{"a", "b", "c", "d"}, kTitle + kUsage, false},
-        {{"sub/"}, kTitle + "File name required.\n" + kUsage, false},
-        {{"nowhere/x"}, kTitle + "Directory not found.\n", false},
-        {{"*.XYZ"}, kTitle + "No files found.\n", false},
-        {{"STAR", "COPY", "16"}, kTitle + kUsage, true},
-        {{"STAR", "COPY", "x"}, kTitle + kUsage, true},
-        {{"STAR", "COPY", "-1"}, kTitle + kUsage, true},
+        {{}, 0, kTitle + kUsage, "", false},
+        {{"?"}, 0, kTitle + kUsage, "", false},
+        {{""}, 0, kTitle + kUsage, "", false},
+        {{"--help"}, 0, kTitle + kUsage, "", false},
+        {{"a", "b", "c", "d"}, 0, kTitle + kUsage, "", false},
+        {{"sub/"}, 1, kTitle, "File name required.\n" + kUsage, false},
+        {{"nowhere/x"}, 1, kTitle, "Directory not found.\nnowhere/x.ICN\n", false},
+        {{"*.XYZ"}, 1, kTitle, "No files found.\n*.XYZ\n", false},
+        {{"STAR", "COPY", "16"}, 0, kTitle + kUsage, "", true},
+        {{"STAR", "COPY", "x"}, 0, kTitle + kUsage, "", true},
+        {{"STAR", "COPY", "-1"}, 0, kTitle + kUsage, "", true},
     };
     for (const Case& c : cases) {
         const Result r = RunWith(c.args);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.output, c.output) << (c.args.empty() ? "" : c.args[0]);
+        const std::string name = c.args.empty() ? "" : c.args[0];
+        EXPECT_EQ(r.code, c.code) << name;
+        EXPECT_EQ(r.output, c.output) << name;
+        EXPECT_EQ(r.errors, c.errors) << name;
         EXPECT_EQ(r.graphics, c.graphics);
     }
+}
+
+// "glyphput *.ICN XOR 1" after the shell expanded the pattern: every file, in the order
+// given, then the mode and the colour.
+TEST(Glyphput, SeveralFilesInTheOrderGiven) {
+    IconDir dir;
+    dir.Icon("A.ICN", 20, 10, 4);
+    dir.Icon("B.ICN", 30, 12, 2);
+    const Result r = RunWith({"B.ICN", "A.ICN", "XOR", "1"}, "wait 10\nsnap one.png\nkey x\nwait 10\nsnap two.png\nkey x\n");
+    EXPECT_EQ(r.code, 0) << r.errors;
+    const auto one = ReadRgb(dir.Path("one.png"));
+    const auto two = ReadRgb(dir.Path("two.png"));
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(two.empty());
+    // B first: 2 XOR 1 = cyan, 30 pixels wide; then A: 4 XOR 1 = magenta, 20 wide.
+    EXPECT_EQ(one[(5 * 640 + 25) * 3 + 1], 0xAA);
+    EXPECT_EQ(two[(5 * 640 + 5) * 3 + 0], 0xAA);
+    EXPECT_EQ(two[(5 * 640 + 25) * 3 + 0], 0x00);
 }
 
 TEST(Glyphput, ShowsEachIconOnItsBackgroundWithItsName) {
