@@ -14,7 +14,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_o
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup setup-fuzz configure build run test sanitize-test fuzz fuzz-build bench gallery clean
+.PHONY: all setup setup-fuzz configure build run demo test sanitize-test fuzz fuzz-build bench gallery clean
 
 all: build
 
@@ -33,10 +33,19 @@ configure: setup $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The editor. Only quilmap is built, quietly (the build's output goes to
+# $(BUILD_DIR)/run-build.log and is shown only when the build fails).
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quilmap >$(BUILD_DIR)/run-build.log 2>&1 \
+	  || { tail -n 40 $(BUILD_DIR)/run-build.log; echo "Build failed; see $(BUILD_DIR)/run-build.log"; exit 1; }
+	@$(BUILD_DIR)/quilmap
+
 # The slide show of the example scenes. The pattern is quoted: view mode takes one file
 # specification and expands it itself.
-run: build
-	@$(BUILD_DIR)/quilmap /V 'examples/*.RIP'
+demo: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quilmap >$(BUILD_DIR)/run-build.log 2>&1 \
+	  || { tail -n 40 $(BUILD_DIR)/run-build.log; echo "Build failed; see $(BUILD_DIR)/run-build.log"; exit 1; }
+	@$(BUILD_DIR)/quilmap /V 'examples/*.rip'
 
 # Every drawing operation of the graphics device, in one picture.
 gallery: build

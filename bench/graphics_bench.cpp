@@ -52,6 +52,10 @@ volatile uint8_t g_sink;
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::printf("usage: %s\n", "graphics-bench [--report]");
+            return 0;
+        }
         if (!bench::TakeReportFlag(argv[i])) {
             std::fprintf(stderr, "usage: graphics-bench [--report]\n");
             return 2;

@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
     std::string corpusDir = DefaultCorpus();
     int rounds = 15, passes = 3;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::printf("usage: %s\n", "replay-bench [corpus-directory] [--rounds N] [--passes N] [--report]");
+            return 0;
+        }
         const std::string arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));

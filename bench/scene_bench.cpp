@@ -138,6 +138,10 @@ std::string GeneratedFile(size_t bytes) {
 int main(int argc, char** argv) {
     std::string corpusDir = DefaultCorpus();
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::printf("usage: %s\n", "scene-bench [corpus-directory] [--report]");
+            return 0;
+        }
         const std::string arg = argv[i];
         if (bench::TakeReportFlag(arg)) continue;
         if (!arg.empty() && arg[0] == '-') {

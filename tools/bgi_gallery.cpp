@@ -303,7 +303,15 @@ void DrawVerticalText(GraphicsDevice& g) {
 int main(int argc, char** argv) {
     std::string out;
     int scale = 1, only = 0;
+    const char* const usage = "usage: bgi-gallery OUT.png [--scale N] [--screen 1-4]\n";
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            std::fputs("Draws every operation of the graphics device into OUT.png: four screens, or\n"
+                       "only the one --screen names, each pixel --scale times.\n",
+                       stdout);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
             scale = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc)
@@ -314,7 +322,7 @@ int main(int argc, char** argv) {
             out.clear(), i = argc;
     }
     if (out.empty() || scale < 1 || scale > 8 || only < 0 || only > 4) {
-        std::fprintf(stderr, "usage: bgi-gallery OUT.png [--scale N] [--screen 1-4]\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     GraphicsDevice g;

@@ -8,7 +8,17 @@
 #include "sound/adlib.h"
 
 int main(int argc, char** argv) {
-    const bool speaker = argc > 1 && std::strcmp(argv[1], "--speaker") == 0;
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+                     std::strcmp(argv[1], "--speaker") != 0)) {
+        const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+        std::fputs("usage: qm-sound-demo [--speaker]\n", help ? stdout : stderr);
+        if (help)
+            std::fputs("Plays every sound effect, naming each: on the AdLib card, or with --speaker on\n"
+                       "the PC speaker. QUILMAP_AUDIO_WAV=FILE also writes them to FILE.\n",
+                       stdout);
+        return help ? 0 : 2;
+    }
+    const bool speaker = argc > 1;
     return qm::RunProgram([speaker] {
         auto machine = qm::CreateMachine("qm-sound-demo", "Quillmap sound test");
         qm::Machine& m = *machine;

@@ -2,10 +2,17 @@
 // QUILMAP_BACKEND), draws a test picture, shows the mouse cursor and waits for a key.
 // Exit code 0 once a key was read or the window was closed. Used by the window tests.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/machine.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+        std::fputs("usage: qm-window-demo\n", help ? stdout : stderr);
+        if (help) std::fputs("Opens the window, draws a test picture and waits for a key.\n", stdout);
+        return help ? 0 : 2;
+    }
     return qm::RunProgram([] {
         auto machine = qm::CreateMachine("qm-window-demo", "Quillmap window test");
         qm::GraphicsDevice& g = machine->gfx;
