@@ -328,6 +328,31 @@ private:
         return true;
     }
 
+    // Alt+Enter. The full screen is a borderless window the size of the display, made by
+    // moving and sizing the window ourselves: the window system's own full-screen state
+    // needs a window manager, and without one the window kept its size while the picture
+    // was laid out for the whole display.
+    void ToggleFullScreen() {
+        if (!fullScreen_) {
+            SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+            SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+            SDL_Rect bounds{0, 0, 0, 0};
+            const int display = SDL_GetWindowDisplayIndex(window_);
+            if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return;
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_RaiseWindow(window_);
+            fullScreen_ = true;
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowedW_, windowedH_);
+            SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+            fullScreen_ = false;
+        }
+        UpdateLayout();
+    }
+
     // Renderer pixels per window coordinate (above 1 on high-density displays).
     void WindowScale(double& sx, double& sy) const {
         int ww = 0, wh = 0, dw = 0, dh = 0;
@@ -387,9 +412,7 @@ private:
                 NoteInput();
                 const SDL_Keysym& k = e.key.keysym;
                 if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) && window_) {
-                    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                    UpdateLayout();
+                    ToggleFullScreen();
                     return true;
                 }
                 ExtendedKeyFor(k, machine.keys);
@@ -485,6 +508,8 @@ private:
     int targetFactor_ = 0;
     SDL_Rect dest_{0, 0, 640, 480};
     int outputW_ = 0, outputH_ = 0;  // the renderer's output size dest_ was laid out for
+    bool fullScreen_ = false;
+    int windowedX_ = 0, windowedY_ = 0, windowedW_ = 640, windowedH_ = 480;  // before Alt+Enter
     std::vector<uint8_t> pixels_;
     std::vector<uint32_t> argb_;
     SteadyClock::time_point start_;

@@ -162,6 +162,21 @@ TEST(WindowBackend, ShowsThePictureIdlesAndEndsOnAKey) {
     EXPECT_GT(CountColour(xwd, 0xAA0000), 320L * 350 / 2) << "red half";
     EXPECT_GT(CountColour(xwd, 0xFFFF55), 320L * 350 / 2) << "yellow half";
 
+    // Whatever size the window is given, and after Alt+Enter, the whole picture is shown
+    // at 4:3 (red and yellow cover the picture but for its frame and its line of text);
+    // there is no window manager here.
+    auto shown = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const std::string shot = Output(env + "xwd -root -silent");
+        return static_cast<double>(CountColour(shot, 0xAA0000) + CountColour(shot, 0xFFFF55));
+    };
+    std::system((env + "xdotool windowsize " + window + " 900 400 >/dev/null 2>&1").c_str());
+    EXPECT_NEAR(shown(), 533.0 * 400, 533.0 * 400 * 0.05) << "a 900 x 400 window";
+    std::system((env + "xdotool key --window " + window + " alt+Return >/dev/null 2>&1").c_str());
+    EXPECT_NEAR(shown(), 1280.0 * 960, 1280.0 * 960 * 0.05) << "Alt+Enter: the whole display";
+    std::system((env + "xdotool key --window " + window + " alt+Return >/dev/null 2>&1").c_str());
+    EXPECT_NEAR(shown(), 533.0 * 400, 533.0 * 400 * 0.05) << "Alt+Enter again: the window as it was";
+
     std::system((env + "xdotool key --window " + window + " a >/dev/null 2>&1").c_str());
     EXPECT_EQ(WaitFor(demo, std::chrono::seconds(10)), 0);
     kill(xvfb, SIGTERM);
