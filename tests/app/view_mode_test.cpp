@@ -35,7 +35,7 @@ protected:
     // Runs the show over the pattern, one key (Space) pressed after each of the first
     // `keys` pictures; the show ends at the wait after the last one, when the script is
     // used up. Returns page 0 as it was left.
-    std::vector<uint8_t> Show(const std::string& pattern, int keys) {
+    std::vector<uint8_t> Show(const std::string& pattern, int keys, const std::vector<std::string>& more = {}) {
         std::vector<ScriptAction> script;
         for (int i = 0; i < keys; ++i) {
             // Long enough for the picture to be drawn: a key pressed while it is drawn
@@ -53,6 +53,7 @@ protected:
         ctx.settings.viewMode = true;
         ctx.settings.adlibInUse = false;
         ctx.settings.viewFileSpec = (dir_ / pattern).string();
+        for (const std::string& f : more) ctx.settings.viewMoreFiles.push_back((dir_ / f).string());
         ctx.machine.gfx.InitGraph();
         CreateScene(ctx.scene);
         std::ostringstream out;
@@ -102,6 +103,21 @@ TEST_F(ViewMode, ReadOnlyIsAFileNoOneMayWrite) {
         EXPECT_EQ(CountColour(page, 4) > 100000, c.shown) << std::oct << c.mode;
         fs::remove(dir_ / "A.RIP");
     }
+}
+
+// Files a shell gave after /V are shown in the order given, each with its name; the show
+// ends after the last one.
+TEST_F(ViewMode, SeveralFilesInTheOrderGiven) {
+    Write("A.RIP", kRedBar);
+    Write("B.RIP", "!|S0102|B0000HR9P\r\n");  // green
+    std::vector<uint8_t> page = Show("B.RIP", 1, {"A.RIP"});
+    EXPECT_GT(CountColour(page, 4), 200000) << "A.RIP, given last, is shown last";
+    EXPECT_GT(CountColour(page, 15), 0) << "with its name";
+    page = Show("A.RIP", 1, {"B.RIP"});
+    EXPECT_GT(CountColour(page, 2), 200000);
+    // One key too few: the show ends at the first file's wait.
+    page = Show("A.RIP", 0, {"B.RIP"});
+    EXPECT_GT(CountColour(page, 4), 200000);
 }
 
 }  // namespace
