@@ -2,6 +2,8 @@
 // parameters. Every file name --render gets is made a name inside the scratch
 // directory's "render" folder (the options themselves pass unchanged), so the PNGs it
 // writes stay there; the folder is laid anew for each input, with two small scenes.
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,8 +84,14 @@ int FuzzCommandLine(const uint8_t* data, size_t size) {
             render.push_back(Inside(dir, args[i]));
         }
     }
+    // A render takes Ctrl-C and SIGTERM for itself; the fuzzer needs them back.
+    struct sigaction previousInt {}, previousTerm {};
+    ::sigaction(SIGINT, nullptr, &previousInt);
+    ::sigaction(SIGTERM, nullptr, &previousTerm);
     std::ostringstream out, err;
     const int status = RunRender(render, out, err);
+    ::sigaction(SIGINT, &previousInt, nullptr);
+    ::sigaction(SIGTERM, &previousTerm, nullptr);
     QM_FUZZ_CHECK(status >= 0 && status <= 2);
     QM_FUZZ_CHECK((status == 0) == err.str().empty());
     return 0;

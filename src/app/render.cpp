@@ -93,7 +93,6 @@ bool WritePicture(const GraphicsDevice& g, const std::string& png, int scale, bo
 }
 
 int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    (void)out;
     int scale = 1;
     bool monitor = false;
     std::string outputDir;
@@ -131,7 +130,7 @@ int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream
             std::string png = base.string() + ".png";
             for (int n = 2; taken.count(png); ++n) png = base.string() + "-" + std::to_string(n) + ".png";
             if (png != base.string() + ".png")
-                err << "quilmap: " << f << " is rendered to " << png << " (" << base.string() << ".png is taken)\n";
+                out << "quilmap: " << f << " is rendered to " << png << " (" << base.string() << ".png is taken)\n";
             taken.insert(png);
             jobs.push_back({f, png});
         }

@@ -43,13 +43,13 @@ protected:
     static bool IsPng(const fs::path& p) { return Read(p).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
 
     int Run(const std::vector<std::string>& args) {
-        std::ostringstream out;
+        out_.str("");
         err_.str("");
-        return RunRender(args, out, err_);
+        return RunRender(args, out_, err_);
     }
 
     fs::path dir_;
-    std::ostringstream err_;
+    std::ostringstream out_, err_;
 };
 
 TEST_F(Render, NeverReplacesAScene) {
@@ -100,7 +100,8 @@ TEST_F(Render, ScenesOfTheSameNameGetPicturesOfTheirOwn) {
     ASSERT_TRUE(IsPng("out/a-2.png"));
     EXPECT_TRUE(IsPng("out/A.png"));
     EXPECT_NE(Read("out/a.png"), Read("out/a-2.png"));
-    EXPECT_NE(err_.str().find("d2/a.rip is rendered to out/a-2.png"), std::string::npos) << err_.str();
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_NE(out_.str().find("d2/a.rip is rendered to out/a-2.png"), std::string::npos) << out_.str();
 
     // In a directory too, an existing file that is not a picture stays; the other scenes
     // are still rendered.
