@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "app/context.h"
+#include "context.h"
 #include "editor/pointer.h"
 #include "platform/dos.h"
 #include "playback/replay.h"
