@@ -1,4 +1,5 @@
-# The two commands of the README: `make run` and `make test`.
+# The commands of the README: `make run` (the editor), `make demo` (the slide show of the
+# examples) and `make test`.
 # Both install what is missing, configure and build first.
 
 BUILD_DIR ?= build
@@ -14,7 +15,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_o
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup setup-fuzz configure build run test sanitize-test fuzz fuzz-build bench gallery clean
+.PHONY: all setup setup-fuzz configure build run demo screens test sanitize-test fuzz fuzz-build bench gallery clean
 
 all: build
 
@@ -33,10 +34,20 @@ configure: setup $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The editor: quilmap's main job.
+run: build
+	@$(BUILD_DIR)/quilmap
+
 # The slide show of the example scenes. The pattern is quoted: view mode takes one file
 # specification and expands it itself.
-run: build
+demo: build
 	@$(BUILD_DIR)/quilmap /V 'examples/*.RIP'
+
+# Pictures of the editor's screens (title, menu, help), drawn headless.
+screens: build
+	@mkdir -p $(BUILD_DIR)/screens
+	@$(BUILD_DIR)/qm-editor-screens $(BUILD_DIR)/screens
+	@echo "Wrote the editor's screens to $(BUILD_DIR)/screens/"
 
 # Every drawing operation of the graphics device, in one picture.
 gallery: build
