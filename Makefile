@@ -1,4 +1,5 @@
-# The two commands of the README: `make run` and `make test`.
+# The commands of the README: `make run` (the editor), `make demo` (the slide show of the
+# examples) and `make test`.
 # Both install what is missing, configure and build first.
 
 BUILD_DIR ?= build
@@ -14,7 +15,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_o
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup setup-fuzz configure build run demo test sanitize-test fuzz fuzz-build bench gallery clean
+.PHONY: all setup setup-fuzz configure build run demo screens test sanitize-test fuzz fuzz-build bench gallery clean
 
 all: build
 
@@ -46,6 +47,12 @@ demo: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quilmap >$(BUILD_DIR)/run-build.log 2>&1 \
 	  || { tail -n 40 $(BUILD_DIR)/run-build.log; echo "Build failed; see $(BUILD_DIR)/run-build.log"; exit 1; }
 	@$(BUILD_DIR)/quilmap /V 'examples/*.rip'
+
+# Pictures of the editor's screens (title, menu, help), drawn headless.
+screens: build
+	@mkdir -p $(BUILD_DIR)/screens
+	@$(BUILD_DIR)/qm-editor-screens $(BUILD_DIR)/screens
+	@echo "Wrote the editor's screens to $(BUILD_DIR)/screens/"
 
 # Every drawing operation of the graphics device, in one picture.
 gallery: build

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "context.h"
 #include "bench_report.h"
 #include "platform/headless_backend.h"
 #include "playback/replay.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "context.h"
 #include "fuzz/targets.h"
 #include "platform/headless_backend.h"
 #include "playback/replay.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "context.h"
 #include "fuzz/targets.h"
 #include "objects/text_variables.h"
 #include "platform/headless_backend.h"

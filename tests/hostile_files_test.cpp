@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "context.h"
 #include "app/render.h"
 #include "glyphput/glyphput.h"
 #include "objects/buttons.h"

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/settings.h"
+#include "settings.h"
 
 namespace qm {
 

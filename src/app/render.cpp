@@ -11,7 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/config.h"
-#include "app/context.h"
+#include "context.h"
 #include "platform/dos.h"
 #include "platform/headless_backend.h"
 #include "platform/interrupt.h"

@@ -9,6 +9,11 @@
 #include "app/command_line.h"
 #include "app/config.h"
 #include "app/view_mode.h"
+#include "commands/draw_state.h"
+#include "editor/help_title.h"
+#include "editor/main_loop.h"
+#include "editor/menu_screen.h"
+#include "editor/pointer.h"
 #include "platform/interrupt.h"
 #include "sound/adlib.h"
 
@@ -109,18 +114,60 @@ std::unique_ptr<Context> StartUp(const std::vector<std::string>& args, const Mac
     }
     out.flush();
     // 9. The configuration.
-    ReadConfiguration(ctx->settings, m, in, out);
+    ReadConfiguration(ctx->settings, m, in, out, err);
     out.flush();
     // 10. The screen: EGA high resolution, two pages; the fonts are built in.
     m.gfx.InitGraph();
     // 11.
     m.Delay(500);
-    // 14. Page 0 visible (the title and the menu screen come with the editor).
+    // 12. Both overlay boxes off.
+    PointerState& p = ctx->pointer;
+    p.showCoordinates = false;
+    p.zoomOn = false;
+    p.zoomFrameNeeded = true;
+    p.restCount = 0;
+    // 13. The title on page 0 while page 1 is shown.
+    if (!ctx->settings.viewMode) {
+        m.gfx.SetVisualPage(1);
+        DrawTitleScreen(*ctx);
+        SetPointerPosition(*ctx, 319, 174);
+    }
+    // 14. Page 0 visible: the title shows at once.
     m.gfx.SetVisualPage(0);
+    // 15. The clipboard is empty.
+    ClearClipboard(ctx->clipboard);
+    // 16. Both halves of the drawing state and the per-scene state of the other parts.
+    ResetDrawState(*ctx, kInEffect);
+    ResetDrawState(*ctx, kChosen);
     // 17.
     m.gfx.SetColor(15);
     m.gfx.SetFillStyle(SolidFill, 7);
     m.gfx.SetTextStyle(DefaultFont, HorizDir, 1);
+    // 18. The menu screen, drawn on page 1 behind the title; a click or a key goes on.
+    if (!ctx->settings.viewMode) {
+        DrawMenuScreen(*ctx);
+        InitMouse(*ctx);
+        ShowPointer(*ctx);
+        PollMouse(*ctx);
+        for (;;) {
+            PollMouse(*ctx);
+            if (ctx->mouse.left || ctx->mouse.right || ctx->mouse.middle) break;
+            if (KeyWaiting(*ctx)) {
+                if (m.ReadKey() == 0 && KeyWaiting(*ctx)) m.ReadKey();  // both bytes of an extended key
+                break;
+            }
+        }
+        HidePointer(*ctx);
+        SuccessSound(m, ctx->settings.adlibInUse);
+        SwitchScreens(*ctx);
+        m.gfx.SetActivePage(0);
+        m.gfx.ClearDevice();
+        m.Delay(100);
+        m.gfx.SetActivePage(1);
+        ShowPointer(*ctx);
+    }
+    // 19. The coordinate box starts at the bottom edge.
+    p.coordAtTop = false;
     // 20. The scene: the head and one open, empty command.
     CreateScene(ctx->scene);
     // 21.
@@ -132,15 +179,25 @@ std::unique_ptr<Context> StartUp(const std::vector<std::string>& args, const Mac
 
 int RunQuilmap(const std::vector<std::string>& args, const MachineFactory& makeMachine, std::istream& in,
                std::ostream& out, std::ostream& err) {
-    return RunProgram([&] {
+    return RunProgram([&]() -> int {
         std::unique_ptr<Context> ctx = StartUp(args, makeMachine, in, out, err);
         if (ctx->settings.viewMode) RunViewMode(*ctx, out, err);
-        // The editor's main loop takes over here once it is built; until then the
-        // program ends as the menu's Quit does.
-        ctx->machine.gfx.RestoreCrtMode();
-        InitAdlib(ctx->machine, ctx->settings.adlibInUse);
-        InstallOutOfMemoryHandler(nullptr);
-        return 0;
+        // The editor. For now the window's close button ends it as the menu's Quit does:
+        // back to text mode, the sound card silenced, exit code 0. Ctrl-C in the terminal
+        // (and SIGTERM) is taken as the close button.
+        Machine& m = ctx->machine;
+        m.onInterrupt = [&m](int) {
+            ClearInterrupt();
+            m.RequestQuit();
+        };
+        try {
+            RunMainLoop(*ctx);
+        } catch (const ProgramExit&) {
+            ctx->machine.gfx.RestoreCrtMode();
+            InitAdlib(ctx->machine, ctx->settings.adlibInUse);
+            InstallOutOfMemoryHandler(nullptr);
+            throw;
+        }
     });
 }
 

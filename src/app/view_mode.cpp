@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string>
 
-#include "app/context.h"
 #include "commands/draw_state.h"
+#include "context.h"
 #include "editor/pointer.h"
 #include "platform/dos.h"
 #include "playback/replay.h"

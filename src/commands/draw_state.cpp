@@ -1,6 +1,6 @@
 #include "commands/draw_state.h"
 
-#include "app/context.h"
+#include "context.h"
 #include "editor/pointer.h"
 #include "scene/meganum.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/context.h"
+#include "context.h"
 #include "editor/pointer.h"
 #include "objects/text_variables.h"
 #include "scene/meganum.h"

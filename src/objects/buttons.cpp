@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/context.h"
+#include "context.h"
 #include "commands/draw_state.h"
 #include "editor/pointer.h"
 #include "objects/icons.h"

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "app/context.h"
+#include "context.h"
 #include "playback/text_window.h"
 #include "scene/meganum.h"
 #include "scene/scene.h"

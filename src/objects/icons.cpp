@@ -24,7 +24,7 @@
 #include <span>
 #include <utility>
 
-#include "app/context.h"
+#include "context.h"
 #include "platform/dos.h"
 #include "scene/meganum.h"
 #include "scene/scene.h"

@@ -1,6 +1,6 @@
 #include "objects/mouse_regions.h"
 
-#include "app/context.h"
+#include "context.h"
 #include "scene/meganum.h"
 #include "scene/scene.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/context.h"
+#include "context.h"
 #include "playback/text_window.h"
 #include "scene/scene.h"
 #include "sound/adlib.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/context.h"
+#include "context.h"
 #include "commands/draw_state.h"
 #include "commands/shapes.h"
 #include "editor/pointer.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/context.h"
+#include "context.h"
 #include "scene/meganum.h"
 #include "scene/scene.h"
 

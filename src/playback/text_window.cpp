@@ -7,7 +7,7 @@
 // that fall off the screen are left to the device's clipping.
 #include "playback/text_window.h"
 
-#include "app/context.h"
+#include "context.h"
 #include "scene/meganum.h"
 #include "scene/scene.h"
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,15 @@ private:
 
 std::unique_ptr<Machine> Headless() {
     return std::make_unique<Machine>(std::make_unique<HeadlessBackend>(std::vector<ScriptAction>{}, DateTime{}));
+}
+
+// A machine whose user clicks once the title is up, ending the wait there, and stays a
+// second longer.
+std::unique_ptr<Machine> HeadlessClick() {
+    std::vector<ScriptAction> script;
+    std::string error;
+    EXPECT_TRUE(ParseInputScript("wait 3000\nclick left\nwait 1000\n", script, &error)) << error;
+    return std::make_unique<Machine>(std::make_unique<HeadlessBackend>(std::move(script), DateTime{}));
 }
 
 TEST(Configuration, LineLengthFromText) {
@@ -231,7 +241,7 @@ TEST(StartUp, LeavesAnEmptySceneTablesAndTheScreenOpen) {
     dir.WriteConfig("icons\r\n120\r\n");
     std::istringstream in;
     std::ostringstream out;
-    auto ctx = StartUp({"/C"}, Headless, in, out);
+    auto ctx = StartUp({"/C"}, HeadlessClick, in, out);
     ASSERT_TRUE(ctx);
     EXPECT_EQ(ctx->scene.head->View(), "-TOP-");
     EXPECT_EQ(ctx->scene.NodeCount(), 1u);
@@ -249,9 +259,17 @@ TEST(StartUp, LeavesAnEmptySceneTablesAndTheScreenOpen) {
     EXPECT_NEAR(ctx->cosTable[20], -0.416, 0.001);
     EXPECT_NEAR(ctx->sinTable[20], 0.909, 0.001);
     EXPECT_TRUE(ctx->machine.gfx.InGraphicsMode());
-    EXPECT_EQ(ctx->machine.gfx.GetVisualPage(), 0);
-    // A second to read the messages, then half a second after opening the screen.
-    EXPECT_EQ(ctx->machine.Micros(), 1500000u);
+    // The editor's resting state: the menu screen shown and active, page 0 blank.
+    EXPECT_EQ(ctx->editorMode, 1);
+    EXPECT_EQ(ctx->machine.gfx.GetVisualPage(), 1);
+    EXPECT_EQ(ctx->machine.gfx.GetActivePage(), 1);
+    EXPECT_EQ(ctx->hotspots.count, 187);
+    EXPECT_EQ(ctx->pointer.hideCount, 0);
+    EXPECT_EQ(ctx->machine.mouse.CursorPage(), 1);
+    const uint8_t* page0 = ctx->machine.gfx.PageData(0);
+    EXPECT_EQ(std::count(page0, page0 + kPageBytes, 0), kPageBytes);
+    // Start-up waited for the click.
+    EXPECT_GE(ctx->machine.Micros(), 3000000u);
     InstallOutOfMemoryHandler(nullptr);
 }
 
@@ -281,7 +299,7 @@ TEST(StartUp, OutOfMemoryEndsWithTheMessageAndExitCodeOne) {
     if (pid == 0) {
         std::istringstream in;
         std::ostringstream out;
-        auto ctx = StartUp({"/Q"}, Headless, in, out);
+        auto ctx = StartUp({"/Q"}, HeadlessClick, in, out);
         const std::string log = (dir.Path() / "oom.txt").string();
         if (!freopen(log.c_str(), "w", stderr)) _exit(3);
         // Ask for more than any machine has.

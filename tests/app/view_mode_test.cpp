@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/context.h"
+#include "context.h"
 #include "platform/headless_backend.h"
 
 namespace qm {

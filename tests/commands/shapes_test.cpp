@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/context.h"
+#include "context.h"
 #include "editor/pointer.h"
 #include "platform/headless_backend.h"
 #include "platform/png_writer.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../platform/graphics_test_util.h"
-#include "app/context.h"
+#include "context.h"
 #include "platform/dos.h"
 #include "platform/headless_backend.h"
 #include "platform/png_writer.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "context.h"
 #include "objects/clipboard.h"
 #include "objects/icons.h"
 #include "objects/mouse_regions.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/context.h"
+#include "context.h"
 #include "commands/shapes.h"
 #include "platform/headless_backend.h"
 #include "scene/meganum.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "context.h"
 #include "platform/headless_backend.h"
 #include "scene/rip_file.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/context.h"
+#include "context.h"
 #include "platform/headless_backend.h"
 #include "scene/meganum.h"
 #include "scene/scene.h"

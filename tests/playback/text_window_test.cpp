@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "context.h"
 #include "platform/headless_backend.h"
 #include "platform/png_writer.h"
 #include "scene/scene.h"

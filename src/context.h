@@ -1,6 +1,8 @@
 // The program's state: the records the subsystems share (the machine, the settings, the
-// scene and its command buffer, and the editor's state as it grows), held in one object
-// that every operation receives, so that each test can build a fresh one.
+// scene and its command buffer, the drawing state, the objects and the editor's state),
+// held in one object that every operation receives, so that each test can build a fresh
+// one. It is where the layers meet: the command, playback, editor and program code
+// include it; the scene and platform layers do not.
 #pragma once
 
 #include <array>
@@ -8,8 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
+#include "settings.h"
 #include "commands/draw_state.h"
+#include "editor/menu_screen.h"
 #include "editor/pointer.h"
 #include "objects/buttons.h"
 #include "objects/clipboard.h"
@@ -33,6 +36,7 @@ struct Context {
     DrawState drawState;
     TextWindowState text;
     PointerState pointer;
+    MouseState mouse;
     Clipboard clipboard;
     MouseRegionTable regions;
     ButtonState buttons;
@@ -43,11 +47,15 @@ struct Context {
     std::array<double, 21> cosTable{};     // cos(i / 10), i = 0 to 20
     std::array<double, 21> sinTable{};     // sin(i / 10)
     bool threeButtonMouse = false;
-    int editorMode = 0;                    // 0 drawing screen, 1 menu screen
-    int hotspotCount = 0;
-    int currentTool = 10;
-    uint16_t shownHint = 60000;            // no hint: the next poll redraws the status line
     std::string fileSelectorPattern = "*.RIP";
+
+    // The editor.
+    int editorMode = 0;                    // 0 drawing screen, 1 menu screen (also the page shown)
+    HotspotTable hotspots;                 // the menu screen's controls, in drawing order
+    int currentTool = 10;                  // the ToolId of the selected tool
+    uint16_t shownHint = kNoHint;          // kNoHint: the next poll redraws the status line
+    uint16_t lastHotspot = 60000;          // the hotspot that fired while the left button is held
+    std::string lastMemoryText;            // the free-memory figure last shown (/MEM)
     bool playbackMode = false;
     bool renderOnly = false;               // --render: no sound, no files written but the PNG
     bool pendingUndoMark = false;          // the next drawing action sets the undo mark first

@@ -1,0 +1,174 @@
+#include "editor/main_loop.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "commands/draw_state.h"
+#include "commands/shapes.h"
+#include "context.h"
+#include "editor/help_title.h"
+#include "editor/menu_screen.h"
+#include "editor/pointer.h"
+#include "platform/keyboard.h"
+
+namespace qm {
+
+namespace {
+
+constexpr uint8_t kEscape = 27;
+constexpr uint8_t kF1Scan = 59;
+
+// The menu's shortcut keys and the point of the button each one clicks.
+struct Shortcut {
+    char key;
+    int x, y;
+};
+constexpr Shortcut kShortcuts[] = {
+    {'L', 18, 18}, {'S', 18, 30}, {'E', 55, 18},  {'U', 55, 30},
+    {'V', 91, 18}, {'H', 91, 30}, {'N', 128, 18}, {'Q', 128, 30},
+};
+
+const Shortcut* ShortcutFor(uint8_t key) {
+    const char upper = key == kEscape ? 'Q' : static_cast<char>(std::toupper(key));
+    for (const Shortcut& s : kShortcuts)
+        if (s.key == upper) return &s;
+    return nullptr;
+}
+
+// The free memory in bytes, as a 32-bit count.
+uint32_t FreeMemory() {
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    const unsigned long long bytes = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
+    return bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes);
+}
+
+// Runs the current tool on the drawing screen.
+void StartTool(Context& ctx) {
+    const ToolEntry tool = ToolFor(ctx.currentTool, ctx.settings.floodFillOption);
+    if (tool.capture) {
+        ctx.playbackMode = false;
+        if (ctx.pendingUndoMark) {
+            SetUndoMark(ctx.scene);
+            ctx.pendingUndoMark = false;
+        }
+        AppendText(ctx.scene.buffer, "!|");
+        tool.capture(ctx);
+    }
+    do PollMouse(ctx);
+    while (ctx.mouse.left);
+    if (KeyWaiting(ctx)) ctx.machine.ReadKey();
+}
+
+}  // namespace
+
+ToolEntry ToolFor(int tool, bool floodFillOption) {
+    // The letters of the ToolId table. The command functions capture as the drawing
+    // tools are built; until then a tool records nothing.
+    static constexpr std::array<std::string_view, kToolCount> kLetters = {
+        "L", "R", "P", "O", "C", "A", "V", "X", "@", "l", "B", "p", "o", "o", "I", "i", "Z", "p"};
+    if (tool < 0 || tool >= kToolCount) return {};
+    if (tool == kFloodFillTool && floodFillOption) return {"F", nullptr};
+    return {kLetters[static_cast<size_t>(tool)], nullptr};
+}
+
+MenuCommand MenuCommandFor(int index) {
+    // The menu commands register here by hotspot index as they are built.
+    switch (index) {
+        default:
+            return nullptr;
+    }
+}
+
+void HandleMenuClick(Context& ctx, int x, int y) {
+    for (int i = 0; i < ctx.hotspots.count; ++i) {
+        const Hotspot& h = ctx.hotspots.entries[static_cast<size_t>(i)];
+        if (x < h.x1 || x > h.x2 || y < h.y1 || y > h.y2 || i == ctx.lastHotspot) continue;
+        ctx.lastHotspot = static_cast<uint16_t>(i);
+        if (MenuCommand command = MenuCommandFor(h.index)) command(ctx, h.index);
+        return;
+    }
+}
+
+void UpdateStatusLine(Context& ctx, int x, int y) {
+    GraphicsDevice& g = ctx.machine.gfx;
+    g.SetTextStyle(DefaultFont, HorizDir, 1);
+    if (ctx.settings.memoryDisplay) {
+        const std::string text = std::to_string(FreeMemory());
+        if (text != ctx.lastMemoryText) {
+            g.SetColor(0);
+            g.SetFillStyle(SolidFill, 7);
+            HidePointer(ctx);
+            g.Bar(200, 20, 250, 28);
+            g.OutTextXY(200, 20, text);
+            ShowPointer(ctx);
+            ctx.lastMemoryText = text;
+        }
+    }
+    g.SetColor(15);
+    g.SetFillStyle(SolidFill, 0);
+    const uint16_t old = ctx.shownHint;
+    bool onHotspot = false;
+    for (int i = 0; i < ctx.hotspots.count; ++i) {
+        const Hotspot& h = ctx.hotspots.entries[static_cast<size_t>(i)];
+        if (x < h.x1 || x > h.x2 || y < h.y1 || y > h.y2) continue;
+        onHotspot = true;
+        if (h.hint == ctx.shownHint) continue;
+        HideOwnCursor(ctx);
+        g.Bar(0, 0, 639, 8);
+        g.OutTextXY(0, 0, HintText(h.hint));
+        ctx.shownHint = h.hint;
+        ShowOwnCursor(ctx);
+    }
+    if (!onHotspot && old != 0) {
+        HideOwnCursor(ctx);
+        g.Bar(0, 0, 639, 8);
+        g.OutTextXY(kTitleLineX, 0, HintText(0));
+        ctx.shownHint = 0;
+        ShowOwnCursor(ctx);
+    }
+}
+
+void MainLoopPass(Context& ctx) {
+    Machine& m = ctx.machine;
+    uint8_t key = ' ';
+    // The key buffer alone: the mouse poll below reads the host's events (keys too), so
+    // the pass looks at the host once and a short click is never split between two
+    // looks, its press seen by the one and its release by the other.
+    if (KeyWaiting(ctx)) key = m.ReadKey();
+    PollMouse(ctx);
+    const bool menu = ctx.editorMode == 1;
+    if (key == 'T' || key == 't' || (key == kEscape && !menu)) ctx.mouse.right = true;
+    if (key == 0 && KeyWaiting(ctx)) {
+        key = m.ReadKey();
+        if (key == kF1Scan && menu) ShowHelp(ctx);
+        key = ' ';  // an extended key is no shortcut
+    }
+    if (menu && key != ' ') {
+        if (const Shortcut* s = ShortcutFor(key)) {
+            ctx.mouse.left = true;
+            SetPointerPosition(ctx, s->x, s->y);
+            ctx.mouse.x = static_cast<uint16_t>(s->x);
+            ctx.mouse.y = static_cast<uint16_t>(s->y);
+        }
+    }
+    if (!ctx.mouse.left)
+        ctx.lastHotspot = kNoHotspot;
+    else if (menu)
+        HandleMenuClick(ctx, ctx.mouse.x, ctx.mouse.y);
+    else
+        StartTool(ctx);
+    if (ctx.mouse.right && !ctx.mouse.left) SwitchScreens(ctx);
+    if (ctx.editorMode == 1) UpdateStatusLine(ctx, ctx.mouse.x, ctx.mouse.y);
+}
+
+void RunMainLoop(Context& ctx) {
+    for (;;) MainLoopPass(ctx);
+}
+
+}  // namespace qm
