@@ -41,6 +41,14 @@ TEST(MainLoop, RightButtonTAndEscapeSwitchScreens) {
     }
 }
 
+TEST(MainLoop, LeftHandedSwapsTheButtons) {
+    for (bool leftHanded : {false, true}) {
+        Editor e("press left\nwait 20\nrelease left\nwait 20\n", test::EditorOptions{.leftHanded = leftHanded});
+        e.Run();
+        EXPECT_EQ(e.ctx.editorMode, leftHanded ? 0 : 1);
+    }
+}
+
 TEST(MainLoop, ShortcutKeysPointAtTheirButtons) {
     struct Case {
         const char* key;

@@ -251,7 +251,16 @@ TEST(Pointer, PositionRelativeToTheViewportAndLeftHanded) {
     for (int i = 0; i < 200 && !d.ctx.mouse.left; ++i) PollMouse(d.ctx);
     EXPECT_TRUE(d.ctx.mouse.left);
     EXPECT_FALSE(d.ctx.mouse.right);
-    EXPECT_FALSE(d.ctx.mouse.middle);  // the driver reports three buttons only after InitMouse says so
+    EXPECT_FALSE(d.ctx.mouse.middle);
+}
+
+TEST(Pointer, MiddleButtonOnlyWithAThreeButtonDriver) {
+    for (bool three : {false, true}) {
+        DrawingScreen d("press middle\nwait 50\n");
+        d.ctx.threeButtonMouse = three;
+        for (int i = 0; i < 2000 && !d.ctx.mouse.middle; ++i) PollMouse(d.ctx);
+        EXPECT_EQ(d.ctx.mouse.middle, three);
+    }
 }
 
 TEST(Pointer, CursorShapes) {
