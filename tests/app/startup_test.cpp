@@ -259,6 +259,29 @@ TEST(StartUp, EditorShowsTheTitleThenTheMenu) {
     InstallOutOfMemoryHandler(nullptr);
 }
 
+// A key ends the wait at the title as a click does, and is not passed on.
+TEST(StartUp, KeyAtTheTitleIsDiscarded) {
+    ProgramDir dir;
+    dir.WriteConfig("\r\n79\r\n");
+    for (const char* key : {"L", "F1"}) {
+        auto machine = [&] {
+            std::vector<ScriptAction> actions;
+            std::string error;
+            EXPECT_TRUE(ParseInputScript(std::string("wait 3000\nkey ") + key + "\nwait 1000\n", actions, &error))
+                << error;
+            return std::make_unique<Machine>(std::make_unique<HeadlessBackend>(std::move(actions), DateTime{}));
+        };
+        std::istringstream in;
+        std::ostringstream log;
+        auto ctx = StartUp({"/Q"}, machine, in, log);
+        ASSERT_TRUE(ctx);
+        EXPECT_EQ(ctx->editorMode, 1) << key;
+        EXPECT_FALSE(ctx->machine.keys.KeyPressed()) << key;
+        EXPECT_GE(ctx->machine.Micros(), 3000000u) << key;
+    }
+    InstallOutOfMemoryHandler(nullptr);
+}
+
 TEST(StartUp, ViewModeSkipsTheMouseAndTheProcessorTest) {
     ProgramDir dir;
     dir.WriteConfig("\r\n79\r\n");
