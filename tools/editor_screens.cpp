@@ -1,6 +1,7 @@
 // qm-editor-screens OUTDIR [--flood]: pictures of the editor's screens, drawn headless.
 // Writes title.png, menu.png and help.png (640 x 350), the menu screen in four enlarged
-// quarters (menu-q1.png to menu-q4.png, three times the size) and the Font button with
+// quarters (menu-q1.png to menu-q4.png, three times the size), the two rows of tool
+// buttons (tools-1.png, tools-2.png, three times the size) and the Font button with
 // the sample of every font (font-0.png to font-10.png, four times the size). With
 // --flood the menu is drawn as the /F switch draws it.
 #include <cstdio>
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
     for (int q = 0; q < 4; ++q)
         ok = ok && WriteCrop(g, 1, quarters[q][0], quarters[q][1], quarters[q][2], quarters[q][3], 3,
                              dir + "/menu-q" + std::to_string(q + 1) + ".png");
+    ok = ok && WriteCrop(g, 1, 0, 276, 499, 313, 3, dir + "/tools-1.png") &&
+         WriteCrop(g, 1, 0, 311, 499, 349, 3, dir + "/tools-2.png");
     g.SetActivePage(1);
     g.SetVisualPage(1);
     ctx.editorMode = 1;

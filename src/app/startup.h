@@ -29,13 +29,16 @@ constexpr int kFatalOutOfMemory = 4;
 // the given context (null: no context yet; the message is still written).
 void InstallOutOfMemoryHandler(Context* ctx);
 
-// The start-up sequence up to the created scene. Returns the context, or ends the
+// The start-up sequence up to the created scene; without /V it shows the title, draws
+// the menu screen, waits for a click or a key and switches to the menu screen. Returns
+// the context, or ends the
 // program by throwing ProgramExit (usage text, fatal errors). Console text goes to out,
 // failures to err, answers to the configuration prompts come from in.
 std::unique_ptr<Context> StartUp(const std::vector<std::string>& args, const MachineFactory& makeMachine,
                                  std::istream& in, std::ostream& out, std::ostream& err = std::cerr);
 
-// The whole program: start-up, then view mode or the editor. Returns the exit code.
+// The whole program: start-up, then view mode or the editor's main loop (which the
+// window's close button ends for now). Returns the exit code.
 int RunQuilmap(const std::vector<std::string>& args, const MachineFactory& makeMachine, std::istream& in,
                std::ostream& out, std::ostream& err = std::cerr);
 

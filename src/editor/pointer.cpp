@@ -1,6 +1,7 @@
 #include "editor/pointer.h"
 
 #include <string>
+#include <utility>
 
 #include "context.h"
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/config.h"
+#include "editor/main_loop.h"
 #include "platform/headless_backend.h"
 
 namespace qm {
@@ -270,6 +271,60 @@ TEST(StartUp, LeavesAnEmptySceneTablesAndTheScreenOpen) {
     EXPECT_EQ(std::count(page0, page0 + kPageBytes, 0), kPageBytes);
     // Start-up waited for the click.
     EXPECT_GE(ctx->machine.Micros(), 3000000u);
+    InstallOutOfMemoryHandler(nullptr);
+}
+
+// The editor's path: the title until a click, the menu screen with its hints, help on
+// F1; pictures of each in the test output.
+TEST(StartUp, EditorShowsTheTitleThenTheMenu) {
+    ProgramDir dir;
+    dir.WriteConfig("\r\n79\r\n");
+    const std::string out = std::string(QM_TEST_OUTPUT_DIR) + "/editor/";
+    fs::create_directories(out);
+    for (const char* name : {"start-title.png", "start-menu.png", "start-help.png"}) fs::remove(out + name);
+    const std::string script = "wait 2500\nsnap " + out + "start-title.png\nwait 10\nclick left\nwait 200\n" +
+                               "move 18 18\nwait 50\nsnap " + out + "start-menu.png\nkey F1\nwait 50\nsnap " + out +
+                               "start-help.png\nkey x\nwait 50\n";
+    auto machine = [&] {
+        std::vector<ScriptAction> actions;
+        std::string error;
+        EXPECT_TRUE(ParseInputScript(script, actions, &error)) << error;
+        return std::make_unique<Machine>(std::make_unique<HeadlessBackend>(std::move(actions), DateTime{}));
+    };
+    std::istringstream in;
+    std::ostringstream log;
+    auto ctx = StartUp({"/Q"}, machine, in, log);
+    ASSERT_TRUE(ctx);
+    EXPECT_EQ(ctx->editorMode, 1);
+    EXPECT_EQ(ctx->currentTool, 10);
+    EXPECT_EQ(RunProgram([&]() -> int { RunMainLoop(*ctx); }), 0);
+    EXPECT_EQ(ctx->shownHint, 2);  // "Load RIP scene file from disk."
+    EXPECT_EQ(ctx->machine.gfx.GetVisualPage(), 1);
+    for (const char* name : {"start-title.png", "start-menu.png", "start-help.png"})
+        EXPECT_GT(fs::exists(out + name) ? fs::file_size(out + name) : 0u, 1000u) << name;
+    InstallOutOfMemoryHandler(nullptr);
+}
+
+// A key ends the wait at the title as a click does, and is not passed on.
+TEST(StartUp, KeyAtTheTitleIsDiscarded) {
+    ProgramDir dir;
+    dir.WriteConfig("\r\n79\r\n");
+    for (const char* key : {"L", "F1"}) {
+        auto machine = [&] {
+            std::vector<ScriptAction> actions;
+            std::string error;
+            EXPECT_TRUE(ParseInputScript(std::string("wait 3000\nkey ") + key + "\nwait 1000\n", actions, &error))
+                << error;
+            return std::make_unique<Machine>(std::make_unique<HeadlessBackend>(std::move(actions), DateTime{}));
+        };
+        std::istringstream in;
+        std::ostringstream log;
+        auto ctx = StartUp({"/Q"}, machine, in, log);
+        ASSERT_TRUE(ctx);
+        EXPECT_EQ(ctx->editorMode, 1) << key;
+        EXPECT_FALSE(ctx->machine.keys.KeyPressed()) << key;
+        EXPECT_GE(ctx->machine.Micros(), 3000000u) << key;
+    }
     InstallOutOfMemoryHandler(nullptr);
 }
 

@@ -1,0 +1,143 @@
+// The main loop without menu commands: the screen switch by the right button, T and
+// Escape, help on F1, the shortcut keys' points, clicks that start nothing yet.
+#include "editor/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../platform/graphics_test_util.h"
+#include "editor/help_title.h"
+#include "editor_fixture.h"
+
+namespace qm {
+namespace {
+
+using test::Editor;
+
+TEST(MainLoop, RightButtonTAndEscapeSwitchScreens) {
+    struct Case {
+        std::string script;
+        int mode;  // editorMode at the end
+    };
+    const Case cases[] = {
+        {"key T\nwait 20\n", 0},
+        {"key t\nwait 20\nkey T\nwait 20\n", 1},
+        {"key T\nwait 20\nkey Escape\nwait 20\n", 1},
+        {"press right\nwait 20\nrelease right\nwait 20\n", 0},
+        {"press right\nwait 20\nrelease right\nwait 20\npress right\nwait 20\nrelease right\nwait 20\n", 1},
+        {"key Escape\nwait 20\n", 1},  // Escape on the menu is Quit's key, not a switch
+        {"key x\nwait 20\n", 1},
+    };
+    for (const Case& c : cases) {
+        Editor e(c.script);
+        e.Run();
+        EXPECT_EQ(e.ctx.editorMode, c.mode) << c.script;
+        EXPECT_EQ(e.g.GetVisualPage(), c.mode) << c.script;
+        EXPECT_EQ(e.g.GetActivePage(), c.mode) << c.script;
+        EXPECT_EQ(e.ctx.machine.mouse.CursorPage(), c.mode) << c.script;
+        EXPECT_EQ(e.ctx.pointer.hideCount, 0) << c.script;
+    }
+}
+
+TEST(MainLoop, LeftHandedSwapsTheButtons) {
+    for (bool leftHanded : {false, true}) {
+        Editor e("press left\nwait 20\nrelease left\nwait 20\n", test::EditorOptions{.leftHanded = leftHanded});
+        e.Run();
+        EXPECT_EQ(e.ctx.editorMode, leftHanded ? 0 : 1);
+    }
+}
+
+TEST(MainLoop, ShortcutKeysPointAtTheirButtons) {
+    struct Case {
+        const char* key;
+        int x, y, hotspot;
+    };
+    const Case cases[] = {{"L", 18, 18, 0},  {"s", 18, 30, 1},   {"E", 55, 18, 2},   {"u", 55, 30, 3},
+                          {"V", 91, 18, 157}, {"h", 91, 30, 158}, {"N", 128, 18, 4}, {"q", 128, 30, 5},
+                          {"Escape", 128, 30, 5}};
+    for (const Case& c : cases) {
+        Editor e(std::string("key ") + c.key + "\nwait 20\n");
+        e.Run();
+        EXPECT_EQ(e.ctx.machine.mouse.X(), c.x) << c.key;
+        EXPECT_EQ(e.ctx.machine.mouse.Y(), c.y) << c.key;
+        EXPECT_EQ(FindHotspot(e.ctx, c.x, c.y), c.hotspot) << c.key;
+        EXPECT_EQ(e.ctx.editorMode, 1) << c.key;
+    }
+}
+
+TEST(MainLoop, HelpOnF1OnlyOnTheMenuScreen) {
+    // On the menu screen the panel waits for a key, which closes it and does nothing else
+    // (L would otherwise be Load's shortcut); the page is as it was.
+    Editor e("move 400 200\nwait 20\n");
+    e.Run();
+    const std::vector<uint8_t> before = test::PageCopy(e.g, 1);
+    const uint64_t start = e.ctx.machine.Micros();
+    Editor help("move 400 200\nwait 20\nkey F1\nwait 2000\nkey L\nwait 20\n");
+    help.Run();
+    EXPECT_EQ(test::PageCopy(help.g, 1), before);
+    EXPECT_GT(help.ctx.machine.Micros(), start + 2000000);
+    EXPECT_EQ(help.ctx.machine.mouse.X(), 400);
+    // A click closes it too, and the click is not taken by the menu underneath.
+    Editor click("move 400 200\nwait 20\nkey F1\nwait 200\nmove 18 18\nwait 20\npress left\nwait 20\nrelease left\n");
+    click.Run();
+    EXPECT_EQ(click.ctx.lastHotspot, kNoHotspot);
+    // On the drawing screen F1 does nothing.
+    Editor drawing("key T\nwait 20\nkey F1\nwait 20\n");
+    drawing.Run();
+    EXPECT_EQ(drawing.ctx.editorMode, 0);
+    int lit = 0;
+    for (uint8_t p : test::PageCopy(drawing.g, 0)) lit += p != 0;
+    EXPECT_EQ(lit, 0);
+}
+
+TEST(MainLoop, HelpPanelText) {
+    Editor e;
+    e.g.SetActivePage(1);
+    const std::vector<uint8_t> before = test::PageCopy(e.g, 1);
+    DrawHelpPanel(e.ctx);
+    // The bevel reaches five pixels beyond the panel; the panel's inside is light grey
+    // with black text.
+    EXPECT_EQ(e.g.PixelAt(1, 195, 130), 15);
+    EXPECT_EQ(e.g.PixelAt(1, 465, 130), 8);
+    EXPECT_EQ(e.g.PixelAt(1, 200, 180), 0);
+    int black = 0;
+    for (int y = 126; y < 230; ++y)
+        for (int x = 201; x < 460; ++x) black += e.g.PixelAt(1, x, y) == 0;
+    EXPECT_GT(black, 500);
+    EXPECT_EQ(e.ctx.pointer.hideCount, 0);
+    EXPECT_NE(test::PageCopy(e.g, 1), before);
+}
+
+TEST(MainLoop, ClicksWithNothingToRunLeaveTheSceneAlone) {
+    Editor e("key T\nwait 20\nmove 200 200\nwait 20\npress left\nwait 50\nrelease left\nwait 20\n");
+    e.Run();
+    EXPECT_EQ(e.ctx.editorMode, 0);
+    EXPECT_EQ(e.ctx.scene.buffer.length, 0u);
+    EXPECT_EQ(e.ctx.scene.NodeCount(), 1u);
+    EXPECT_TRUE(e.ctx.pendingUndoMark);  // set by the switch, kept for the first tool
+    EXPECT_EQ(e.ctx.lastHotspot, kNoHotspot);
+}
+
+TEST(MainLoop, HeldButtonFiresAHotspotOnce) {
+    Editor e;
+    HandleMenuClick(e.ctx, 18, 18);
+    EXPECT_EQ(e.ctx.lastHotspot, 0);
+    HandleMenuClick(e.ctx, 20, 30);
+    EXPECT_EQ(e.ctx.lastHotspot, 1);
+    HandleMenuClick(e.ctx, 400, 200);  // on no hotspot
+    EXPECT_EQ(e.ctx.lastHotspot, 1);
+}
+
+TEST(MainLoop, ToolTable) {
+    EXPECT_EQ(ToolFor(0, false).letter, "L");
+    EXPECT_EQ(ToolFor(13, false).letter, "o");
+    EXPECT_EQ(ToolFor(17, false).letter, "p");
+    EXPECT_EQ(ToolFor(17, true).letter, "F");
+    EXPECT_EQ(ToolFor(18, true).letter, "");
+    EXPECT_EQ(ToolFor(-1, true).letter, "");
+}
+
+}  // namespace
+}  // namespace qm
