@@ -78,8 +78,97 @@ uint32_t PolyFullLength(const VertexList& list) { return 4 * static_cast<uint32_
 
 // --- lines, rectangles, bars and pixels ------------------------------------------------
 
+// --- capture: the dot tool and the rubber-band tools ----------------------------------
+
+namespace {
+
+// The shape a rubber band shows while it is dragged: a line, or an outline rectangle
+// (the rectangle and bar tools).
+enum class Band { Line, Box };
+
+void DrawBand(GraphicsDevice& g, Band band, int x0, int y0, int x1, int y1) {
+    if (band == Band::Line)
+        g.Line(x0, y0, x1, y1);
+    else
+        g.Rectangle(x0, y0, x1, y1);
+}
+
+// The state commands of the line and rectangle tools: colour, line style, write mode.
+void ColourCommandIfCapturing(Context& ctx) {
+    if (ctx.playbackMode) return;
+    ColourCommand(ctx);
+    LineStyleCommand(ctx);
+    WriteModeCommand(ctx);
+}
+
+// The dot tool: the dot is recorded, drawn in the colour in effect, and the tool waits
+// for the button to come up.
+void CapturePixel(Context& ctx) {
+    ColourCommand(ctx);
+    const int x = ctx.mouse.x, y = ctx.mouse.y;
+    CommandBuffer& b = ctx.scene.buffer;
+    AppendByte(b, 'X');
+    AppendMega2(b, static_cast<unsigned>(x));
+    AppendLastMega(b, static_cast<unsigned>(y), ctx.settings.compactParams);
+    OpenCommand(ctx.scene);
+    HidePointer(ctx);
+    Gfx(ctx).PutPixel(x, y, ctx.drawState.colour[kInEffect]);
+    ShowPointer(ctx);
+    while (ctx.mouse.left) PollMouse(ctx);
+}
+
+// The rubber band of the line, rectangle and bar tools: drawn in XOR, colour 15, solid
+// and thin from the anchor (where the button went down) to the pointer, and drawn again
+// to take it away, so the scene under it is never disturbed. The final shape goes from
+// the anchor to the last end point the band showed, with the attributes in effect, and
+// is recorded in drag order (anchor first).
+template <typename Final>
+void CaptureDrag(Context& ctx, char letter, Band band, Final drawFinal) {
+    GraphicsDevice& g = Gfx(ctx);
+    const int ax = ctx.mouse.x, ay = ctx.mouse.y;
+    int ex = ax, ey = ay;
+    bool bandShown = false;
+    SetWriteModeTracked(ctx, XorPut);
+    g.SetLineStyle(SolidLn, 0, NormWidth);
+    HidePointer(ctx);
+    g.SetColor(15);
+    while (ctx.mouse.left) {
+        if (bandShown) DrawBand(g, band, ax, ay, ex, ey);
+        ex = ctx.mouse.x;
+        ey = ctx.mouse.y;
+        DrawBand(g, band, ax, ay, ex, ey);
+        bandShown = true;
+        ShowPointer(ctx);
+        do {
+            PollMouse(ctx);
+        } while (ctx.mouse.left && ctx.mouse.x == ex && ctx.mouse.y == ey);
+        HidePointer(ctx);
+    }
+    if (bandShown) DrawBand(g, band, ax, ay, ex, ey);
+
+    const DrawState& d = ctx.drawState;
+    SetWriteModeTracked(ctx, d.writeMode[kInEffect]);
+    g.SetLineStyle(d.lineStyle[kInEffect], d.linePattern[kInEffect], d.lineThickness[kInEffect]);
+    g.SetColor(d.colour[kInEffect]);
+    drawFinal(ax, ay, ex, ey);
+
+    CommandBuffer& b = ctx.scene.buffer;
+    AppendByte(b, static_cast<uint8_t>(letter));
+    AppendMega2(b, static_cast<unsigned>(ax));
+    AppendMega2(b, static_cast<unsigned>(ay));
+    AppendMega2(b, static_cast<unsigned>(ex));
+    AppendLastMega(b, static_cast<unsigned>(ey), ctx.settings.compactParams);
+    OpenCommand(ctx.scene);
+    ShowPointer(ctx);
+}
+
+}  // namespace
+
 void PixelCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;  // the dot tool comes with the editor
+    if (!ctx.playbackMode) {
+        CapturePixel(ctx);
+        return;
+    }
     const int x = Read(ctx);
     const int y = Read(ctx);
     Gfx(ctx).PutPixel(x, y, ctx.drawState.colour[kInEffect]);
@@ -88,10 +177,14 @@ void PixelCommand(Context& ctx) {
 
 namespace {
 
-// "L", "R" and "B": four coordinates and one drawing call.
+// "L", "R" and "B": four coordinates and one drawing call; as tools, a rubber band
+// dragged from where the button went down.
 template <typename Draw>
-void FourCoordinateCommand(Context& ctx, Draw draw) {
-    if (!ctx.playbackMode) return;  // the rubber-band tools come with the editor
+void FourCoordinateCommand(Context& ctx, char letter, Band band, Draw draw) {
+    if (!ctx.playbackMode) {
+        CaptureDrag(ctx, letter, band, [&](int x0, int y0, int x1, int y1) { draw(Gfx(ctx), x0, y0, x1, y1); });
+        return;
+    }
     const int x0 = Read(ctx);
     const int y0 = Read(ctx);
     const int x1 = Read(ctx);
@@ -103,16 +196,21 @@ void FourCoordinateCommand(Context& ctx, Draw draw) {
 }  // namespace
 
 void LineCommand(Context& ctx) {
-    FourCoordinateCommand(ctx, [](GraphicsDevice& g, int x0, int y0, int x1, int y1) { g.Line(x0, y0, x1, y1); });
+    ColourCommandIfCapturing(ctx);
+    FourCoordinateCommand(ctx, 'L', Band::Line,
+                          [](GraphicsDevice& g, int x0, int y0, int x1, int y1) { g.Line(x0, y0, x1, y1); });
 }
 
 void RectangleCommand(Context& ctx) {
-    FourCoordinateCommand(ctx,
+    ColourCommandIfCapturing(ctx);
+    FourCoordinateCommand(ctx, 'R', Band::Box,
                           [](GraphicsDevice& g, int x0, int y0, int x1, int y1) { g.Rectangle(x0, y0, x1, y1); });
 }
 
 void BarCommand(Context& ctx) {
-    FourCoordinateCommand(ctx, [](GraphicsDevice& g, int x0, int y0, int x1, int y1) { g.Bar(x0, y0, x1, y1); });
+    if (!ctx.playbackMode) FillStyleCommand(ctx);
+    FourCoordinateCommand(ctx, 'B', Band::Box,
+                          [](GraphicsDevice& g, int x0, int y0, int x1, int y1) { g.Bar(x0, y0, x1, y1); });
 }
 
 // --- circles, ovals, arcs and pie slices ----------------------------------------------

@@ -74,7 +74,15 @@ ToolEntry ToolFor(int tool, bool floodFillOption) {
         "L", "R", "P", "O", "C", "A", "V", "X", "@", "l", "B", "p", "o", "o", "I", "i", "Z", "p"};
     if (tool < 0 || tool >= kToolCount) return {};
     if (tool == kFloodFillTool && floodFillOption) return {"F", nullptr};
-    return {kLetters[static_cast<size_t>(tool)], nullptr};
+    void (*capture)(Context&) = nullptr;
+    switch (tool) {
+        case 0: capture = LineCommand; break;
+        case 1: capture = RectangleCommand; break;
+        case 7: capture = PixelCommand; break;
+        case 10: capture = BarCommand; break;
+        default: break;
+    }
+    return {kLetters[static_cast<size_t>(tool)], capture};
 }
 
 MenuCommand MenuCommandFor(int index) {

@@ -112,12 +112,29 @@ TEST(MainLoop, HelpPanelText) {
 
 TEST(MainLoop, ClicksWithNothingToRunLeaveTheSceneAlone) {
     Editor e("key T\nwait 20\nmove 200 200\nwait 20\npress left\nwait 50\nrelease left\nwait 20\n");
+    e.ctx.currentTool = 4;  // the circle: not a drawing tool yet
     e.Run();
     EXPECT_EQ(e.ctx.editorMode, 0);
     EXPECT_EQ(e.ctx.scene.buffer.length, 0u);
     EXPECT_EQ(e.ctx.scene.NodeCount(), 1u);
     EXPECT_TRUE(e.ctx.pendingUndoMark);  // set by the switch, kept for the first tool
     EXPECT_EQ(e.ctx.lastHotspot, kNoHotspot);
+}
+
+// A drag on the drawing screen with the bar tool (the tool at start): the undo mark set
+// first, the fill style forced once, the bar recorded and drawn.
+TEST(MainLoop, TheBarToolRecordsADrag) {
+    Editor e("key T\nwait 20\nmove 200 200\nwait 20\npress left\nwait 20\nmove 220 210\nwait 20\n"
+             "move 250 230\nwait 20\nrelease left\nwait 20\n");
+    e.Run();
+    ASSERT_EQ(e.ctx.currentTool, 10);
+    std::vector<std::string> nodes;
+    for (SceneNode* n = e.ctx.scene.head->next; n; n = n->next) nodes.emplace_back(n->View());
+    EXPECT_EQ(nodes, (std::vector<std::string>{"!|S01F", "!|B5K5K6Y6E", ""}));
+    EXPECT_FALSE(e.ctx.pendingUndoMark);
+    EXPECT_EQ(e.ctx.scene.undoMark, e.ctx.scene.head->next);
+    EXPECT_EQ(e.g.PixelAt(0, 225, 215), 15);
+    EXPECT_EQ(e.g.PixelAt(0, 251, 215), 0);
 }
 
 TEST(MainLoop, HeldButtonFiresAHotspotOnce) {
