@@ -5,6 +5,7 @@
 #include "context.h"
 #include "commands/draw_state.h"
 #include "commands/shapes.h"
+#include "editor/menu_screen.h"
 #include "editor/pointer.h"
 #include "objects/buttons.h"
 #include "objects/clipboard.h"
@@ -135,9 +136,15 @@ void Replay(Context& ctx) {
     HidePointer(ctx);
     g.SetVisualPage(0);
     if (!ctx.settings.viewMode) {
-        // The menu shows the defaults as the chosen values while the scene replays.
+        // The menu (page 1, still active) shows the defaults as the chosen values while
+        // the scene replays: the selection frames come off the swatches first.
+        const DrawState& d = ctx.drawState;
+        RaiseHotspot(ctx, d.colour[kChosen] + kFirstColourHotspot);
+        RaiseHotspot(ctx, d.colour[kInEffect] + kFirstColourHotspot);
+        RaiseHotspot(ctx, d.fillColour[kChosen] + kFirstFillColourHotspot);
+        RaiseHotspot(ctx, d.fillColour[kInEffect] + kFirstFillColourHotspot);
         ResetDrawState(ctx, kInEffect);
-        AdoptSceneState(ctx);
+        RefreshMenuState(ctx);
     }
     g.SetActivePage(0);
     if (ctx.settings.viewMode) ResetDrawState(ctx, kInEffect);
@@ -159,8 +166,8 @@ void Replay(Context& ctx) {
     if (!ctx.settings.viewMode) {
         g.SetActivePage(1);
         g.SetViewPort(0, 0, 639, 349, true);
-        // The menu takes over the state the scene ended in.
-        AdoptSceneState(ctx);
+        // The menu takes over the state the scene ended in, as its chosen values.
+        RefreshMenuState(ctx);
         g.SetVisualPage(1);
         ShowPointer(ctx);
     }

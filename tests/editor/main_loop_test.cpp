@@ -9,6 +9,9 @@
 
 #include "../platform/graphics_test_util.h"
 #include "editor/help_title.h"
+#include "editor/menu_screen.h"
+#include "playback/replay.h"
+#include "scene/rip_file.h"
 #include "editor_fixture.h"
 
 namespace qm {
@@ -135,6 +138,24 @@ TEST(MainLoop, TheBarToolRecordsADrag) {
     EXPECT_EQ(e.ctx.scene.undoMark, e.ctx.scene.head->next);
     EXPECT_EQ(e.g.PixelAt(0, 225, 215), 15);
     EXPECT_EQ(e.g.PixelAt(0, 251, 215), 0);
+}
+
+// After a replay in the editor the menu shows, as its chosen values, the state the scene
+// ended in: the next shape records only what it changes.
+TEST(MainLoop, ReplayHandsTheScenesStateToTheMenu) {
+    Editor e;
+    const std::string file = "!|c04|S0102|L00001010\r\n";
+    LoadSceneFromBytes(e.ctx.scene, {reinterpret_cast<const uint8_t*>(file.data()), file.size()});
+    Replay(e.ctx);
+    const DrawState& d = e.ctx.drawState;
+    EXPECT_EQ(d.colour[kChosen], 4);
+    EXPECT_EQ(d.fillColour[kChosen], 2);
+    EXPECT_EQ(e.g.GetActivePage(), 1);
+    // The swatch of colour 4 is sunk (its top edge dark), white's raised again (top edge white).
+    const Hotspot& red = e.ctx.hotspots.entries[static_cast<size_t>(kFirstColourHotspot + 4)];
+    const Hotspot& white = e.ctx.hotspots.entries[static_cast<size_t>(kFirstColourHotspot + 15)];
+    EXPECT_EQ(e.g.PixelAt(1, red.x1 + 2, red.y1), 8);
+    EXPECT_EQ(e.g.PixelAt(1, white.x1 + 2, white.y1), 15);
 }
 
 TEST(MainLoop, HeldButtonFiresAHotspotOnce) {
