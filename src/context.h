@@ -61,6 +61,7 @@ struct Context {
     bool pendingUndoMark = false;          // the next drawing action sets the undo mark first
     std::string placeText;                 // the text tool's pending text
     std::string sceneFileName;             // the scene last loaded or saved
+    std::string windowTitleFor = "\x01";   // the scene name the window's title shows (none yet)
 };
 
 }  // namespace qm

@@ -144,6 +144,11 @@ void UpdateStatusLine(Context& ctx, int x, int y) {
 
 void MainLoopPass(Context& ctx) {
     Machine& m = ctx.machine;
+    // The window's title names the scene being edited.
+    if (ctx.windowTitleFor != ctx.sceneFileName) {
+        ctx.windowTitleFor = ctx.sceneFileName;
+        m.backend().SetTitle(ctx.sceneFileName.empty() ? "Quillmap" : "Quillmap - " + ctx.sceneFileName);
+    }
     uint8_t key = ' ';
     // The key buffer alone: the mouse poll below reads the host's events (keys too), so
     // the pass looks at the host once and a short click is never split between two
