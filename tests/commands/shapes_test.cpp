@@ -246,10 +246,10 @@ TEST(ShapesPlayback, LinesAndRectanglesFollowTheWriteModeOnTheDevice) {
     }
 }
 
+// The tools still to come (the dot, line, rectangle and bar tools capture: see
+// capture_test.cpp).
 TEST(ShapesPlayback, CaptureModeDoesNothingYet) {
     const std::vector<std::pair<std::string, CommandFn>> cases = {
-        {"!|X0A05", PixelCommand},          {"!|L0000110A", LineCommand},
-        {"!|R0000110A", RectangleCommand},  {"!|B0000110A", BarCommand},
         {"!|C2S2S1E", CircleCommand},       {"!|O2S2S00A01E0U", OvalArcCommand},
         {"!|o2S2S1E0U", FilledOvalCommand}, {"!|A2S2S0U2I1E", ArcCommand},
         {"!|V2S2S0U2I1E0U", EllipseArcCommand}, {"!|I2S2S0U2I1E", PieSliceCommand},
