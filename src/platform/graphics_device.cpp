@@ -399,18 +399,18 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
     const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
     // Only the steps whose major coordinate lies inside the clip rectangle can plot, so
     // the walk covers those alone: a line thousands of pixels long costs what it shows.
-    // Step i is reached with the minor coordinate moved n(i) = ceil((2 minor i - major) /
-    // (2 major)) times (0 while that is negative) and the error term 2 minor - major +
-    // 2 minor i - 2 major n(i), exactly as walking there one step at a time leaves them;
-    // the pattern keeps counting from the start point.
+    // The minor coordinate moves where the line is nearer the next pixel, and also where
+    // it passes exactly halfway (a tie steps toward the end point): step i is reached
+    // with it moved n(i) = floor((2 minor i + major) / (2 major)) times and the error
+    // term 2 minor - major + 2 minor i - 2 major n(i), exactly as walking there one step
+    // at a time leaves them; the pattern keeps counting from the start point.
     const int majorStart = xMajor ? x0 : y0, majorStep = xMajor ? sx : sy;
     const int clipLow = xMajor ? clip_.x0 : clip_.y0, clipHigh = xMajor ? clip_.x1 : clip_.y1;
     const int first = std::max(0, majorStep > 0 ? clipLow - majorStart : majorStart - clipHigh);
     const int last = std::min(steps, majorStep > 0 ? clipHigh - majorStart : majorStart - clipLow);
     if (first > last) return;
     const int64_t twoMinor = 2 * static_cast<int64_t>(minor), twoMajor = 2 * static_cast<int64_t>(major);
-    const int64_t ahead = twoMinor * first - major;
-    const int64_t moved = ahead <= 0 ? 0 : (ahead + twoMajor - 1) / twoMajor;
+    const int64_t moved = major == 0 ? 0 : (twoMinor * first + major) / twoMajor;
     int err = static_cast<int>(twoMinor - major + twoMinor * first - twoMajor * moved);
     int x = x0, y = y0;
     if (xMajor) {
@@ -421,13 +421,13 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
         x += sx * static_cast<int>(moved);
     }
     for (int i = first; i <= last; ++i) {
-        if ((pattern >> (15 - (i & 15))) & 1) {
+        if ((pattern >> (i & 15)) & 1) {
             if (inside || (x >= clip_.x0 && x <= clip_.x1 && y >= clip_.y0 && y <= clip_.y1)) {
                 uint8_t& p = page[y * kScreenWidth + x];
                 p = xorMode ? static_cast<uint8_t>(p ^ colour) : colour;
             }
         }
-        if (err > 0) {
+        if (err >= 0) {
             if (xMajor) y += sy; else x += sx;
             err -= 2 * major;
         }
@@ -441,7 +441,7 @@ void GraphicsDevice::StyledLineAbs(int x0, int y0, int x1, int y1, bool xorMode)
         PatternLineAbs(x0, y0, x1, y1, line_.pattern, colour_, xorMode);
         return;
     }
-    const bool flat = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    const bool flat = std::abs(x1 - x0) > std::abs(y1 - y0);  // a diagonal counts as steep
     for (int o = -1; o <= 1; ++o) {
         if (flat)
             PatternLineAbs(x0, y0 + o, x1, y1 + o, line_.pattern, colour_, xorMode);
@@ -455,7 +455,7 @@ void GraphicsDevice::SolidLineAbs(int x0, int y0, int x1, int y1, int thickness)
         PatternLineAbs(x0, y0, x1, y1, 0xFFFF, colour_, false);
         return;
     }
-    const bool flat = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    const bool flat = std::abs(x1 - x0) > std::abs(y1 - y0);  // a diagonal counts as steep
     for (int o = -1; o <= 1; ++o) {
         if (flat)
             PatternLineAbs(x0, y0 + o, x1, y1 + o, 0xFFFF, colour_, false);
@@ -492,8 +492,8 @@ void GraphicsDevice::Rectangle(int x1, int y1, int x2, int y2) {
         PatternLineAbs(l, t, r, t, pat, colour_, xorMode);
         PatternLineAbs(l, b, r, b, pat, colour_, xorMode);
         if (b - t >= 2) {
-            PatternLineAbs(l, t + 1, l, b - 1, static_cast<uint16_t>(pat << 1 | pat >> 15), colour_, xorMode);
-            PatternLineAbs(r, t + 1, r, b - 1, static_cast<uint16_t>(pat << 1 | pat >> 15), colour_, xorMode);
+            PatternLineAbs(l, t + 1, l, b - 1, static_cast<uint16_t>(pat >> 1 | pat << 15), colour_, xorMode);
+            PatternLineAbs(r, t + 1, r, b - 1, static_cast<uint16_t>(pat >> 1 | pat << 15), colour_, xorMode);
         }
         return;
     }
@@ -505,7 +505,7 @@ void GraphicsDevice::Rectangle(int x1, int y1, int x2, int y2) {
     for (int y = top0; y <= top1; ++y) band(l, y, r, y, pat);
     for (int y = bot0; y <= bot1; ++y) band(l, y, r, y, pat);
     if (bot0 - top1 > 1) {
-        const auto vpat = static_cast<uint16_t>(pat << 2 | pat >> 14);
+        const auto vpat = static_cast<uint16_t>(pat >> 2 | pat << 14);
         for (int x = l - 1; x <= l + 1; ++x) band(x, top1 + 1, x, bot0 - 1, vpat);
         for (int x = std::max(r - 1, l + 2); x <= r + 1; ++x) band(x, top1 + 1, x, bot0 - 1, vpat);
     }
