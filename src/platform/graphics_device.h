@@ -240,7 +240,8 @@ private:
     void StyledLineAbs(int x0, int y0, int x1, int y1, bool xorMode);  // style + thickness
     void SolidLineAbs(int x0, int y0, int x1, int y1, int thickness);   // curves' edges
 
-    // Curves.
+    // Curves: the outline is the straight segments between vertices placed every few
+    // degrees on the ellipse.
     void DrawEllipseArc(int cx, int cy, int start, int end, int xr, int yr, bool pie);
     void FillEllipseSpans(int cx, int cy, int xr, int yr, int start, int end, bool wedge);
 
@@ -275,6 +276,8 @@ private:
     FillPatternType userPattern_{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     std::array<std::array<uint8_t, kScreenWidth>, 8> fillRows_{};
     bool fillRowsValid_ = false;
+
+    std::vector<PointType> curve_;  // scratch: the vertices of a curve outline
 
     TextSettingsType text_;
     bool userSizeActive_ = false;
