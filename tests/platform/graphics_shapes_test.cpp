@@ -223,6 +223,24 @@ TEST(Arcs, FullArcEqualsCircleAndQuartersMakeTheWhole) {
     EXPECT_EQ(LitPixels(ellipse), LitPixels(circle));
 }
 
+// Outlines are straight segments between vertices every 3 degrees from the start angle;
+// a thick one is three parallel segments and reaches one pixel back past its start.
+TEST(Arcs, ThickOutlinesReachOnePixelBackPastTheirStart) {
+    GraphicsDevice thin;
+    thin.Arc(100, 100, 0, 288, 29);
+    EXPECT_EQ(thin.PixelAt(0, 129, 100), 15);  // the start vertex
+    EXPECT_EQ(thin.PixelAt(0, 129, 101), 0);
+    GraphicsDevice thick;
+    thick.SetLineStyle(SolidLn, 0, ThickWidth);
+    thick.Arc(100, 100, 0, 288, 29);
+    EXPECT_EQ(test::RowText(thick, 100, 126, 132), "..FFF..");
+    EXPECT_EQ(test::RowText(thick, 101, 126, 132), "...F...");  // back past the start
+    EXPECT_EQ(test::RowText(thick, 102, 126, 132), ".......");
+    // The end vertex at 288 degrees: (9, 21) from the centre, no pixel beyond it.
+    EXPECT_EQ(thin.PixelAt(0, 109, 121), 15);
+    EXPECT_EQ(thin.PixelAt(0, 110, 121), 0);
+}
+
 TEST(PieSlices, FillOnlyTheirWedgeAndOutlineItsRadii) {
     GraphicsDevice g;
     g.SetColor(4);
