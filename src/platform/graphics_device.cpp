@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -56,56 +57,68 @@ constexpr std::array<uint64_t, 256> MakeSpreadBits() {
 constexpr std::array<uint64_t, 256> kSpreadBits = MakeSpreadBits();
 static_assert(std::endian::native == std::endian::little, "pixel groups are read as little-endian words");
 
-// One point of the first quadrant of an ellipse outline; steep points lie where the
-// outline is closer to vertical than to horizontal.
-struct QuadPoint {
-    int x, y;
-    bool steep;
+// Sine and cosine of the whole degrees 0 to 719 (an arc may run on past 360 degrees),
+// each computed from its own angle: where a coordinate lands exactly halfway between two
+// pixels, the last bit of the result decides, as it did on the screens of the era.
+struct DegreeTable {
+    std::array<double, 720> sin{}, cos{};
 };
+const DegreeTable& Degrees() {
+    static const DegreeTable table = [] {
+        DegreeTable t;
+        for (int d = 0; d < 720; ++d) {
+            const double rad = d * (std::numbers::pi / 180.0);
+            t.sin[d] = std::sin(rad);
+            t.cos[d] = std::cos(rad);
+        }
+        return t;
+    }();
+    return table;
+}
 
-// The first quadrant of the outline of an ellipse with integer radii a (x) and b (y),
-// from (0, b) to (a, 0), as an 8-connected run of pixels without repeats.
-void EllipseQuadrant(int a, int b, std::vector<QuadPoint>& out) {
+// The angle at which curve outlines place a vertex, in degrees.
+constexpr int kCurveStep = 3;
+
+// The point of an ellipse with radii a (x) and b (y) at a whole-degree angle (0 to 719),
+// relative to the centre (y grows downwards), each coordinate rounded to the nearest pixel.
+PointType EllipsePoint(int a, int b, int degrees) {
+    const DegreeTable& t = Degrees();
+    const int d = std::clamp(degrees, 0, 719);
+    return {RoundToInt(a * t.cos[d]), RoundToInt(-b * t.sin[d])};
+}
+
+// The vertices of a curve outline from startAngle to endAngle (degrees anticlockwise
+// from 3 o'clock): one every kCurveStep degrees from the start, and one at the end. The
+// outline is the straight segments between them. An arc whose two angles are equal is
+// empty; one whose angles differ by a multiple of 360 is the whole ellipse.
+void CurveVertices(int a, int b, int startAngle, int endAngle, std::vector<PointType>& out) {
     out.clear();
-    const int64_t a2 = static_cast<int64_t>(a) * a;
-    const int64_t b2 = static_cast<int64_t>(b) * b;
-    int64_t x = 0, y = b;
-    // Decision values are kept multiplied by 4 so that they stay integral.
-    int64_t d = 4 * b2 - 4 * a2 * b + a2;
-    while (b2 * x < a2 * y) {
-        out.push_back({static_cast<int>(x), static_cast<int>(y), false});
-        if (d < 0) {
-            d += 4 * b2 * (2 * x + 3);
-        } else {
-            d += 4 * b2 * (2 * x + 3) + 4 * a2 * (2 - 2 * y);
-            --y;
+    if (startAngle == endAngle) return;
+    const int start = ((startAngle % 360) + 360) % 360;
+    int end = ((endAngle % 360) + 360) % 360;
+    if (end <= start) end += 360;
+    for (int d = start; d < end; d += kCurveStep) out.push_back(EllipsePoint(a, b, d));
+    out.push_back(EllipsePoint(a, b, end));
+}
+
+// Every pixel of a one-pixel line, in the order the line is drawn (the same steps as the
+// device's lines).
+template <typename F>
+void WalkLine(int x0, int y0, int x1, int y1, F&& f) {
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    int err = 2 * minor - major;
+    for (int i = 0, x = x0, y = y0; i <= major; ++i) {
+        f(x, y);
+        if (err >= 0) {
+            if (xMajor) y += sy; else x += sx;
+            err -= 2 * major;
         }
-        ++x;
+        err += 2 * minor;
+        if (xMajor) x += sx; else y += sy;
     }
-    d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
-    while (y >= 0) {
-        out.push_back({static_cast<int>(x), static_cast<int>(y), true});
-        if (d > 0) {
-            d += 4 * a2 * (3 - 2 * y);
-        } else {
-            d += 4 * b2 * (2 * x + 2) + 4 * a2 * (3 - 2 * y);
-            ++x;
-        }
-        --y;
-    }
-    // Very flat ellipses leave the tip of the last row short of the x radius.
-    int lastX = out.empty() ? 0 : out.back().x;
-    while (lastX < a) out.push_back({++lastX, 0, true});
-    // Where the two halves meet the run can turn a corner through a pixel whose
-    // neighbours already touch; drop such pixels so the outline stays one pixel thin.
-    size_t kept = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (kept > 0 && i + 1 < out.size() && std::abs(out[kept - 1].x - out[i + 1].x) <= 1 &&
-            std::abs(out[kept - 1].y - out[i + 1].y) <= 1)
-            continue;
-        out[kept++] = out[i];
-    }
-    out.resize(kept);
 }
 
 // An angle range in degrees, anticlockwise from 3 o'clock.
@@ -153,10 +166,6 @@ double PointAngle(int dx, int dy, int a, int b) {
     return t;
 }
 
-double AngularDistance(double a, double b) {
-    double d = std::fmod(std::fabs(a - b), 360.0);
-    return d > 180 ? 360 - d : d;
-}
 
 }  // namespace
 
@@ -399,18 +408,18 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
     const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
     // Only the steps whose major coordinate lies inside the clip rectangle can plot, so
     // the walk covers those alone: a line thousands of pixels long costs what it shows.
-    // Step i is reached with the minor coordinate moved n(i) = ceil((2 minor i - major) /
-    // (2 major)) times (0 while that is negative) and the error term 2 minor - major +
-    // 2 minor i - 2 major n(i), exactly as walking there one step at a time leaves them;
-    // the pattern keeps counting from the start point.
+    // The minor coordinate moves where the line is nearer the next pixel, and also where
+    // it passes exactly halfway (a tie steps toward the end point): step i is reached
+    // with it moved n(i) = floor((2 minor i + major) / (2 major)) times and the error
+    // term 2 minor - major + 2 minor i - 2 major n(i), exactly as walking there one step
+    // at a time leaves them; the pattern keeps counting from the start point.
     const int majorStart = xMajor ? x0 : y0, majorStep = xMajor ? sx : sy;
     const int clipLow = xMajor ? clip_.x0 : clip_.y0, clipHigh = xMajor ? clip_.x1 : clip_.y1;
     const int first = std::max(0, majorStep > 0 ? clipLow - majorStart : majorStart - clipHigh);
     const int last = std::min(steps, majorStep > 0 ? clipHigh - majorStart : majorStart - clipLow);
     if (first > last) return;
     const int64_t twoMinor = 2 * static_cast<int64_t>(minor), twoMajor = 2 * static_cast<int64_t>(major);
-    const int64_t ahead = twoMinor * first - major;
-    const int64_t moved = ahead <= 0 ? 0 : (ahead + twoMajor - 1) / twoMajor;
+    const int64_t moved = major == 0 ? 0 : (twoMinor * first + major) / twoMajor;
     int err = static_cast<int>(twoMinor - major + twoMinor * first - twoMajor * moved);
     int x = x0, y = y0;
     if (xMajor) {
@@ -421,13 +430,13 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
         x += sx * static_cast<int>(moved);
     }
     for (int i = first; i <= last; ++i) {
-        if ((pattern >> (15 - (i & 15))) & 1) {
+        if ((pattern >> (i & 15)) & 1) {
             if (inside || (x >= clip_.x0 && x <= clip_.x1 && y >= clip_.y0 && y <= clip_.y1)) {
                 uint8_t& p = page[y * kScreenWidth + x];
                 p = xorMode ? static_cast<uint8_t>(p ^ colour) : colour;
             }
         }
-        if (err > 0) {
+        if (err >= 0) {
             if (xMajor) y += sy; else x += sx;
             err -= 2 * major;
         }
@@ -441,7 +450,7 @@ void GraphicsDevice::StyledLineAbs(int x0, int y0, int x1, int y1, bool xorMode)
         PatternLineAbs(x0, y0, x1, y1, line_.pattern, colour_, xorMode);
         return;
     }
-    const bool flat = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    const bool flat = std::abs(x1 - x0) > std::abs(y1 - y0);  // a diagonal counts as steep
     for (int o = -1; o <= 1; ++o) {
         if (flat)
             PatternLineAbs(x0, y0 + o, x1, y1 + o, line_.pattern, colour_, xorMode);
@@ -455,7 +464,7 @@ void GraphicsDevice::SolidLineAbs(int x0, int y0, int x1, int y1, int thickness)
         PatternLineAbs(x0, y0, x1, y1, 0xFFFF, colour_, false);
         return;
     }
-    const bool flat = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    const bool flat = std::abs(x1 - x0) > std::abs(y1 - y0);  // a diagonal counts as steep
     for (int o = -1; o <= 1; ++o) {
         if (flat)
             PatternLineAbs(x0, y0 + o, x1, y1 + o, 0xFFFF, colour_, false);
@@ -492,8 +501,8 @@ void GraphicsDevice::Rectangle(int x1, int y1, int x2, int y2) {
         PatternLineAbs(l, t, r, t, pat, colour_, xorMode);
         PatternLineAbs(l, b, r, b, pat, colour_, xorMode);
         if (b - t >= 2) {
-            PatternLineAbs(l, t + 1, l, b - 1, static_cast<uint16_t>(pat << 1 | pat >> 15), colour_, xorMode);
-            PatternLineAbs(r, t + 1, r, b - 1, static_cast<uint16_t>(pat << 1 | pat >> 15), colour_, xorMode);
+            PatternLineAbs(l, t + 1, l, b - 1, static_cast<uint16_t>(pat >> 1 | pat << 15), colour_, xorMode);
+            PatternLineAbs(r, t + 1, r, b - 1, static_cast<uint16_t>(pat >> 1 | pat << 15), colour_, xorMode);
         }
         return;
     }
@@ -505,7 +514,7 @@ void GraphicsDevice::Rectangle(int x1, int y1, int x2, int y2) {
     for (int y = top0; y <= top1; ++y) band(l, y, r, y, pat);
     for (int y = bot0; y <= bot1; ++y) band(l, y, r, y, pat);
     if (bot0 - top1 > 1) {
-        const auto vpat = static_cast<uint16_t>(pat << 2 | pat >> 14);
+        const auto vpat = static_cast<uint16_t>(pat >> 2 | pat << 14);
         for (int x = l - 1; x <= l + 1; ++x) band(x, top1 + 1, x, bot0 - 1, vpat);
         for (int x = std::max(r - 1, l + 2); x <= r + 1; ++x) band(x, top1 + 1, x, bot0 - 1, vpat);
     }
@@ -591,78 +600,72 @@ void GraphicsDevice::FillPoly(std::span<const PointType> points) {
 // --- ellipses ----------------------------------------------------------------------------
 
 void GraphicsDevice::DrawEllipseArc(int cx, int cy, int start, int end, int xr, int yr, bool pie) {
-    xr = std::min(std::abs(xr), 32767);
-    yr = std::min(std::abs(yr), 32767);
-    const AngleRange range = MakeRange(start, end);
-    std::vector<QuadPoint> quad;
-    EllipseQuadrant(xr, yr, quad);
-
+    // Each segment is drawn from its upper end down. A thick outline is three parallel
+    // segments each, side by side across a steep segment and one above the other along a
+    // flat or diagonal one; its first segment reaches one pixel back past the start.
+    std::vector<PointType>& v = curve_;
+    CurveVertices(xr, yr, start, end, v);
     const int thick = line_.thickness;
-    auto plot = [&](int dx, int dy, bool steep) {
-        const int x = cx + dx, y = cy + dy;
-        PlotAbs(x, y, colour_, false);
-        if (thick == ThickWidth) {
-            if (steep) {
-                PlotAbs(x - 1, y, colour_, false);
-                PlotAbs(x + 1, y, colour_, false);
-            } else {
-                PlotAbs(x, y - 1, colour_, false);
-                PlotAbs(x, y + 1, colour_, false);
-            }
+    for (size_t i = 1; i < v.size(); ++i) {
+        PointType p = v[i - 1], q = v[i];
+        if (p.y > q.y) std::swap(p, q);
+        if (thick != ThickWidth) {
+            PatternLineAbs(cx + p.x, cy + p.y, cx + q.x, cy + q.y, 0xFFFF, colour_, false);
+            continue;
         }
-    };
-
-    // The outline pixels nearest to the start and end angles: an arc always reaches
-    // them, and a pie slice's radii end there.
-    double bestStart = 1e9, bestEnd = 1e9;
-    int sx = xr, sy = 0, ex = xr, ey = 0;
-    bool sSteep = true, eSteep = true;
-    static constexpr int kSigns[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
-    for (const auto& q : quad) {
-        for (const auto& s : kSigns) {
-            const int dx = q.x * s[0], dy = q.y * s[1];
-            if (range.full) {
-                plot(dx, dy, q.steep);
-                continue;
-            }
-            const double a = PointAngle(dx, dy, xr, yr);
-            if (range.Contains(a)) plot(dx, dy, q.steep);
-            const double ds = AngularDistance(a, range.start), de = AngularDistance(a, range.end);
-            if (ds < bestStart) bestStart = ds, sx = dx, sy = dy, sSteep = q.steep;
-            if (de < bestEnd) bestEnd = de, ex = dx, ey = dy, eSteep = q.steep;
+        const bool flat = std::abs(q.x - p.x) >= std::abs(q.y - p.y);
+        for (int o = -1; o <= 1; ++o) {
+            if (flat)
+                PatternLineAbs(cx + p.x, cy + p.y + o, cx + q.x, cy + q.y + o, 0xFFFF, colour_, false);
+            else
+                PatternLineAbs(cx + p.x + o, cy + p.y, cx + q.x + o, cy + q.y, 0xFFFF, colour_, false);
         }
     }
-    if (!range.full) {
-        plot(sx, sy, sSteep);
-        plot(ex, ey, eSteep);
-    } else if (pie) {
-        sx = ex = xr;
-        sy = ey = 0;
+    if (thick == ThickWidth && v.size() >= 2 && (v[0].x != v[1].x || v[0].y != v[1].y)) {
+        const int dx = v[1].x - v[0].x, dy = v[1].y - v[0].y;
+        const bool xMajor = std::abs(dx) >= std::abs(dy);
+        PlotAbs(cx + v[0].x - (xMajor ? (dx > 0 ? 1 : -1) : 0), cy + v[0].y - (xMajor ? 0 : (dy > 0 ? 1 : -1)),
+                colour_, false);
     }
     if (pie) {
-        SolidLineAbs(cx, cy, cx + sx, cy + sy, thick);
-        SolidLineAbs(cx, cy, cx + ex, cy + ey, thick);
+        const PointType s = v.empty() ? EllipsePoint(xr, yr, ((start % 360) + 360) % 360) : v.front();
+        const PointType e = v.empty() ? s : v.back();
+        SolidLineAbs(cx, cy, cx + s.x, cy + s.y, thick);
+        SolidLineAbs(cx, cy, cx + e.x, cy + e.y, thick);
     }
 }
 
 void GraphicsDevice::FillEllipseSpans(int cx, int cy, int xr, int yr, int start, int end, bool wedge) {
-    xr = std::min(std::abs(xr), 32767);
-    yr = std::min(std::abs(yr), 32767);
-    std::vector<QuadPoint> quad;
-    EllipseQuadrant(xr, yr, quad);
-    std::vector<int> half(yr + 1, 0);  // half width of each row
-    for (const auto& q : quad) half[q.y] = std::max(half[q.y], q.x);
+    // The interior of each row reaches the outermost pixels of the (one-pixel) outline
+    // in that row, so that fill and outline meet without a gap.
+    const int top = std::max(-yr, clip_.y0 - cy), bottom = std::min(yr, clip_.y1 - cy);
+    if (top > bottom) return;
+    std::vector<PointType>& v = curve_;
+    CurveVertices(xr, yr, 0, 360, v);
+    std::vector<int> left(static_cast<size_t>(bottom - top + 1), INT_MAX);
+    std::vector<int> right(left.size(), INT_MIN);
+    for (size_t i = 1; i < v.size(); ++i) {
+        PointType p = v[i - 1], q = v[i];
+        if (p.y > q.y) std::swap(p, q);
+        if (q.y < top || p.y > bottom) continue;
+        WalkLine(p.x, p.y, q.x, q.y, [&](int x, int y) {
+            if (y < top || y > bottom) return;
+            const auto k = static_cast<size_t>(y - top);
+            left[k] = std::min(left[k], x);
+            right[k] = std::max(right[k], x);
+        });
+    }
     const AngleRange range = wedge ? MakeRange(start, end) : AngleRange{};
     uint8_t* page = Active();
-    for (int dy = -yr; dy <= yr; ++dy) {
+    for (int dy = top; dy <= bottom; ++dy) {
+        const auto k = static_cast<size_t>(dy - top);
+        if (left[k] > right[k]) continue;
         const int y = cy + dy;
-        if (y < clip_.y0 || y > clip_.y1) continue;
-        const int w = half[std::abs(dy)];
         if (range.full) {
-            FillSpanAbs(y, cx - w, cx + w);
+            FillSpanAbs(y, cx + left[k], cx + right[k]);
             continue;
         }
-        const int x0 = std::max(cx - w, clip_.x0), x1 = std::min(cx + w, clip_.x1);
+        const int x0 = std::max(cx + left[k], clip_.x0), x1 = std::min(cx + right[k], clip_.x1);
         if (x0 > x1) continue;
         // Along a row the angle of a pixel only falls (on the centre's row and above it)
         // or only rises (below it), so each of the range's comparisons changes at most
@@ -677,13 +680,13 @@ void GraphicsDevice::FillEllipseSpans(int cx, int cy, int xr, int yr, int start,
         if (dy == 0 && cx > x0 && cx <= x1) cuts[cutCount++] = cx;
         if (dy == 0 && cx >= x0 && cx < x1) cuts[cutCount++] = cx + 1;
         const double a0 = angle(x0), a1 = angle(x1);
-        for (int k = 0; k < AngleRange::kTests; ++k) {
-            const bool atStart = range.Test(k, a0);
-            if (range.Test(k, a1) == atStart) continue;
+        for (int t = 0; t < AngleRange::kTests; ++t) {
+            const bool atStart = range.Test(t, a0);
+            if (range.Test(t, a1) == atStart) continue;
             int lo = x0, hi = x1;  // the test gives atStart at lo and not at hi
             while (hi - lo > 1) {
                 const int mid = lo + (hi - lo) / 2;
-                (range.Test(k, angle(mid)) == atStart ? lo : hi) = mid;
+                (range.Test(t, angle(mid)) == atStart ? lo : hi) = mid;
             }
             cuts[cutCount++] = hi;
         }
@@ -699,41 +702,58 @@ void GraphicsDevice::FillEllipseSpans(int cx, int cy, int xr, int yr, int start,
     }
 }
 
+namespace {
+
+// Radii as curves take them: at most 16 bits, and an ellipse radius of 0 drawn as 1
+// (an oval of radii 0 is a 3 x 3 ring, like one of radii 1).
+int EllipseRadius(int r) { return std::clamp(std::abs(Clamp16(r)), 1, 32767); }
+int CircleRadius(int r) { return std::min(std::abs(Clamp16(r)), 32767); }
+
+}  // namespace
+
+// Circles, arcs and pie slices of radius 0 draw nothing; from radius 1 on their y radius
+// is at least 1.
 void GraphicsDevice::Circle(int x, int y, int radius) {
-    const int r = std::min(std::abs(Clamp16(radius)), 32767);
-    DrawEllipseArc(viewport_.x1 + Clamp16(x), viewport_.y1 + Clamp16(y), 0, 360, r, CircleYRadius(r), false);
+    const int r = CircleRadius(radius);
+    if (r > 0)
+        DrawEllipseArc(viewport_.x1 + Clamp16(x), viewport_.y1 + Clamp16(y), 0, 360, r,
+                       std::max(1, CircleYRadius(r)), false);
     Touch();
 }
 
 void GraphicsDevice::Arc(int x, int y, int startAngle, int endAngle, int radius) {
-    const int r = std::min(std::abs(Clamp16(radius)), 32767);
-    DrawEllipseArc(viewport_.x1 + Clamp16(x), viewport_.y1 + Clamp16(y), startAngle, endAngle, r, CircleYRadius(r),
-                   false);
+    const int r = CircleRadius(radius);
+    if (r > 0)
+        DrawEllipseArc(viewport_.x1 + Clamp16(x), viewport_.y1 + Clamp16(y), startAngle, endAngle, r,
+                       std::max(1, CircleYRadius(r)), false);
     Touch();
 }
 
 void GraphicsDevice::Ellipse(int x, int y, int startAngle, int endAngle, int xRadius, int yRadius) {
-    DrawEllipseArc(viewport_.x1 + Clamp16(x), viewport_.y1 + Clamp16(y), startAngle, endAngle, Clamp16(xRadius),
-                   Clamp16(yRadius), false);
+    DrawEllipseArc(viewport_.x1 + Clamp16(x), viewport_.y1 + Clamp16(y), startAngle, endAngle,
+                   EllipseRadius(xRadius), EllipseRadius(yRadius), false);
     Touch();
 }
 
 void GraphicsDevice::FillEllipse(int x, int y, int xRadius, int yRadius) {
     const int cx = viewport_.x1 + Clamp16(x), cy = viewport_.y1 + Clamp16(y);
-    FillEllipseSpans(cx, cy, Clamp16(xRadius), Clamp16(yRadius), 0, 360, false);
-    DrawEllipseArc(cx, cy, 0, 360, Clamp16(xRadius), Clamp16(yRadius), false);
+    const int xr = EllipseRadius(xRadius), yr = EllipseRadius(yRadius);
+    FillEllipseSpans(cx, cy, xr, yr, 0, 360, false);
+    DrawEllipseArc(cx, cy, 0, 360, xr, yr, false);
     Touch();
 }
 
 void GraphicsDevice::PieSlice(int x, int y, int startAngle, int endAngle, int radius) {
-    const int r = std::min(std::abs(Clamp16(radius)), 32767);
-    Sector(x, y, startAngle, endAngle, r, CircleYRadius(r));
+    const int r = CircleRadius(radius);
+    if (r > 0) Sector(x, y, startAngle, endAngle, r, std::max(1, CircleYRadius(r)));
+    Touch();
 }
 
 void GraphicsDevice::Sector(int x, int y, int startAngle, int endAngle, int xRadius, int yRadius) {
     const int cx = viewport_.x1 + Clamp16(x), cy = viewport_.y1 + Clamp16(y);
-    FillEllipseSpans(cx, cy, Clamp16(xRadius), Clamp16(yRadius), startAngle, endAngle, true);
-    DrawEllipseArc(cx, cy, startAngle, endAngle, Clamp16(xRadius), Clamp16(yRadius), true);
+    const int xr = EllipseRadius(xRadius), yr = EllipseRadius(yRadius);
+    FillEllipseSpans(cx, cy, xr, yr, startAngle, endAngle, true);
+    DrawEllipseArc(cx, cy, startAngle, endAngle, xr, yr, true);
     Touch();
 }
 

@@ -55,8 +55,12 @@ constexpr int kUserCharSize = 0;
 
 enum GraphResultCode : int { grOk = 0, grError = -11, grInvalidFont = -13 };
 
-// The built-in line patterns; the most significant bit is drawn at the start of a line.
-constexpr std::array<uint16_t, 4> kLinePatterns = {0xFFFF, 0x3333, 0x1E3F, 0x1F1F};
+// Line patterns are read from the least significant bit: bit 0 lights the first pixel of a
+// line, bit 1 the second, and so on, restarting at every line. The built-in styles, as
+// the screens of the era show them from a line's start: dotted 2 off, 2 on; centre 3 off,
+// 6 on, 3 off, 4 on; dashed 3 off, 5 on, 3 off, 5 on (the words 3333, 1E3F and 1F1F
+// read from the least significant bit, each begun a little way into its cycle).
+constexpr std::array<uint16_t, 4> kLinePatterns = {0xFFFF, 0xCCCC, 0xF1F8, 0xF8F8};
 
 using FillPatternType = std::array<uint8_t, 8>;
 extern const std::array<FillPatternType, 12> kFillPatterns;
@@ -236,7 +240,8 @@ private:
     void StyledLineAbs(int x0, int y0, int x1, int y1, bool xorMode);  // style + thickness
     void SolidLineAbs(int x0, int y0, int x1, int y1, int thickness);   // curves' edges
 
-    // Curves.
+    // Curves: the outline is the straight segments between vertices placed every few
+    // degrees on the ellipse.
     void DrawEllipseArc(int cx, int cy, int start, int end, int xr, int yr, bool pie);
     void FillEllipseSpans(int cx, int cy, int xr, int yr, int start, int end, bool wedge);
 
@@ -271,6 +276,8 @@ private:
     FillPatternType userPattern_{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     std::array<std::array<uint8_t, kScreenWidth>, 8> fillRows_{};
     bool fillRowsValid_ = false;
+
+    std::vector<PointType> curve_;  // scratch: the vertices of a curve outline
 
     TextSettingsType text_;
     bool userSizeActive_ = false;

@@ -90,7 +90,7 @@ TEST(ShapesPlayback, DrawLikeTheDeviceCallTheyName) {
         {"!|R5A2D0A0F", RectangleCommand, [](GraphicsDevice& g) { g.Rectangle(190, 85, 10, 15); }},
         {"!|B0A0F5A2D", BarCommand, [](GraphicsDevice& g) { g.Bar(10, 15, 190, 85); }},
         {"!|C2S2S1E", CircleCommand, [](GraphicsDevice& g) { g.Circle(100, 100, 50); }},
-        {"!|C2S2S0", CircleCommand, [](GraphicsDevice& g) { g.Circle(100, 100, 0); }},
+        {"!|C2S2S1", CircleCommand, [](GraphicsDevice& g) { g.Circle(100, 100, 1); }},
         {"!|O2S2S00A01E0U", OvalArcCommand, [](GraphicsDevice& g) { g.Ellipse(100, 100, 0, 360, 50, 30); }},
         {"!|o2S2S1E0U", FilledOvalCommand, [](GraphicsDevice& g) { g.FillEllipse(100, 100, 50, 30); }},
         {"!|A2S2S0U2I1E", ArcCommand, [](GraphicsDevice& g) { g.Arc(100, 100, 30, 90, 50); }},

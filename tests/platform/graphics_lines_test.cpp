@@ -47,7 +47,7 @@ TEST(Lines, DiagonalStepsOnePixelAtATime) {
     }
 }
 
-TEST(Lines, PatternsStartWithTheMostSignificantBitAtTheStartPoint) {
+TEST(Lines, PatternsAreReadFromTheLeastSignificantBitAtTheStartPoint) {
     struct Case {
         int style;
         uint16_t user;
@@ -55,26 +55,56 @@ TEST(Lines, PatternsStartWithTheMostSignificantBitAtTheStartPoint) {
     };
     const Case cases[] = {
         {SolidLn, 0, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
-        {DottedLn, 0, "..FF..FF..FF..FF..FF..FF..FF..FF"},  // 3333
-        {CenterLn, 0, "...FFFF...FFFFFF...FFFF...FFFFFF"},  // 1E3F
-        {DashedLn, 0, "...FFFFF...FFFFF...FFFFF...FFFFF"},  // 1F1F
-        {UserBitLn, 0x8001, "F..............FF..............F"},
+        {DottedLn, 0, "..FF..FF..FF..FF..FF..FF..FF..FF"},
+        {CenterLn, 0, "...FFFFFF...FFFF...FFFFFF...FFFF"},
+        {DashedLn, 0, "...FFFFF...FFFFF...FFFFF...FFFFF"},
+        {UserBitLn, 0x0001, "F...............F..............."},
+        {UserBitLn, 0x0007, "FFF.............FFF............."},
+        {UserBitLn, 0x0510, "....F...F.F.........F...F.F....."},
+        {UserBitLn, 0x8000, "...............F...............F"},
     };
     for (const Case& c : cases) {
         GraphicsDevice g;
         g.SetLineStyle(c.style, c.user, NormWidth);
         g.Line(0, 0, 31, 0);
-        EXPECT_EQ(RowText(g, 0, 0, 31), c.row) << "style " << c.style;
+        EXPECT_EQ(RowText(g, 0, 0, 31), c.row) << "style " << c.style << " pattern " << c.user;
     }
 }
 
 TEST(Lines, PatternRestartsAtEveryLineAndRunsFromTheStartPoint) {
     GraphicsDevice g;
-    g.SetLineStyle(UserBitLn, 0xC000, NormWidth);
+    g.SetLineStyle(UserBitLn, 0x0003, NormWidth);
     g.Line(20, 0, 0, 0);  // drawn right to left: the set bits land at x 20 and 19
     EXPECT_EQ(RowText(g, 0, 0, 20), "...FF..............FF");
     g.Line(0, 2, 20, 2);
     EXPECT_EQ(RowText(g, 2, 0, 20), "FF..............FF...");
+}
+
+// Where a line passes exactly halfway between two pixels it takes the one toward its end
+// point, in every direction.
+TEST(Lines, HalfwayStepsGoTowardTheEndPoint) {
+    struct Case {
+        int x0, y0, x1, y1;
+        int x, y;      // the pixel lit at the halfway step
+        int ox, oy;    // the pixel left dark there
+    };
+    const Case cases[] = {
+        {20, 220, 21, 260, 21, 240, 20, 240},  // steep, down and right
+        {21, 260, 20, 220, 20, 240, 21, 240},  // the same line drawn back
+        {21, 220, 20, 260, 20, 240, 21, 240},  // down and left
+        {20, 260, 21, 220, 21, 240, 20, 240},  // up and right
+        {100, 50, 140, 51, 120, 51, 120, 50},  // flat, right and down
+        {140, 51, 100, 50, 120, 50, 120, 51},  // left and up
+        {100, 51, 140, 50, 120, 50, 120, 51},  // right and up
+        {140, 50, 100, 51, 120, 51, 120, 50},  // left and down
+        {66, 62, 86, 76, 71, 66, 71, 65},      // a ray of 20 by 14: 3.5 down after 5 across
+    };
+    for (const Case& c : cases) {
+        GraphicsDevice g;
+        g.Line(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(g.PixelAt(0, c.x, c.y), 15) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+        EXPECT_EQ(g.PixelAt(0, c.ox, c.oy), 0) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+    }
 }
 
 TEST(Lines, ThickLinesAreThreeParallelLines) {
@@ -96,6 +126,14 @@ TEST(Lines, ThickLinesAreThreeParallelLines) {
     }
     EXPECT_TRUE(test::LitPixels(v).count({49, 10}));
     EXPECT_TRUE(test::LitPixels(v).count({51, 10}));
+    GraphicsDevice d;
+    d.SetLineStyle(SolidLn, 0, ThickWidth);
+    d.Line(100, 100, 140, 140);  // an exact diagonal counts as steep: offset left and right
+    const auto lit = test::LitPixels(d);
+    EXPECT_TRUE(lit.count({99, 100}));
+    EXPECT_TRUE(lit.count({101, 100}));
+    EXPECT_FALSE(lit.count({100, 99}));
+    EXPECT_EQ(lit.size(), 3u * 41u);
 }
 
 TEST(Lines, InvalidLineSettingsAreRefusedAndChangeNothing) {
@@ -107,7 +145,7 @@ TEST(Lines, InvalidLineSettingsAreRefusedAndChangeNothing) {
     g.SetLineStyle(SolidLn, 0, 2);
     EXPECT_EQ(g.GraphResult(), grError);
     EXPECT_EQ(g.GetLineSettings().lineStyle, DashedLn);
-    EXPECT_EQ(g.GetLineSettings().pattern, 0x1F1F);
+    EXPECT_EQ(g.GetLineSettings().pattern, kLinePatterns[DashedLn]);
     EXPECT_EQ(g.GetLineSettings().thickness, ThickWidth);
 }
 
@@ -122,11 +160,11 @@ void WalkedLine(std::vector<uint8_t>& page, int x0, int y0, int x1, int y1, uint
     int err = 2 * minor - major;
     int x = x0, y = y0;
     for (int i = 0; i <= major; ++i) {
-        if (((pattern >> (15 - (i & 15))) & 1) && x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2) {
+        if (((pattern >> (i & 15)) & 1) && x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2) {
             uint8_t& p = page[static_cast<size_t>(y) * kScreenWidth + x];
             p = xorMode ? static_cast<uint8_t>(p ^ colour) : colour;
         }
-        if (err > 0) {
+        if (err >= 0) {  // a halfway step goes toward the end point
             if (xMajor)
                 y += sy;
             else

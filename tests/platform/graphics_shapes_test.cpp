@@ -26,35 +26,76 @@ int Neighbours(const std::set<Pixel>& set, Pixel p) {
     return n;
 }
 
-// A closed one-pixel curve: every pixel touches exactly two others, so there is no gap
-// and no doubled pixel anywhere, in particular where the octants meet.
-void ExpectCleanClosedCurve(const std::set<Pixel>& lit, const std::string& what) {
+// A closed curve: one connected run of pixels without loose ends (every pixel touches at
+// least two others).
+void ExpectClosedCurve(const std::set<Pixel>& lit, const std::string& what) {
     ASSERT_FALSE(lit.empty()) << what;
-    for (Pixel p : lit) EXPECT_EQ(Neighbours(lit, p), 2) << what << " at " << p.first << "," << p.second;
+    for (Pixel p : lit) EXPECT_GE(Neighbours(lit, p), 2) << what << " at " << p.first << "," << p.second;
+    std::set<Pixel> seen{*lit.begin()};
+    std::vector<Pixel> todo{*lit.begin()};
+    while (!todo.empty()) {
+        const Pixel p = todo.back();
+        todo.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const Pixel q{p.first + dx, p.second + dy};
+                if (lit.count(q) && seen.insert(q).second) todo.push_back(q);
+            }
+    }
+    EXPECT_EQ(seen.size(), lit.size()) << what;
 }
 
 TEST(Circles, UseTheScreenAspectForTheYRadius) {
     struct Case {
         int r, yr;
     };
-    for (Case c : {Case{40, 31}, Case{10, 7}, Case{1, 0}, Case{100, 77}, Case{3, 2}}) {
+    // A y radius that comes out 0 is drawn as 1.
+    for (Case c : {Case{40, 31}, Case{10, 7}, Case{1, 1}, Case{100, 77}, Case{3, 2}}) {
         GraphicsDevice g;
         g.Circle(320, 175, c.r);
         EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{320 - c.r, 175 - c.yr, 320 + c.r, 175 + c.yr})) << "r " << c.r;
     }
 }
 
-TEST(Circles, RadiusZeroIsOnePixel) {
-    GraphicsDevice g;
-    g.Circle(10, 10, 0);
-    EXPECT_EQ(LitPixels(g), (std::set<Pixel>{{10, 10}}));
+// The tiny curves of the screens of the era, row by row from the top.
+TEST(Circles, TinyCurvesAreTheRingsOfTheEra) {
+    struct Case {
+        const char* what;
+        void (*draw)(GraphicsDevice&);
+        std::vector<const char*> rows;  // x 17..23 from y 172 down, '.' dark, 'F' lit
+    };
+    const Case cases[] = {
+        {"circle r 0", [](GraphicsDevice& g) { g.Circle(20, 175, 0); }, {}},
+        {"circle r 1", [](GraphicsDevice& g) { g.Circle(20, 175, 1); }, {"..FFF..", "..F.F..", "..FFF.."}},
+        {"circle r 2", [](GraphicsDevice& g) { g.Circle(20, 175, 2); }, {".FFFFF.", ".F...F.", ".FFFFF."}},
+        {"circle r 3", [](GraphicsDevice& g) { g.Circle(20, 175, 3); },
+         {".FFFFF.", "FF...FF", "F.....F", "FF...FF", ".FFFFF."}},
+        {"oval 0 x 0", [](GraphicsDevice& g) { g.Ellipse(20, 175, 0, 360, 0, 0); }, {"..FFF..", "..F.F..", "..FFF.."}},
+        {"oval 2 x 2", [](GraphicsDevice& g) { g.Ellipse(20, 175, 0, 360, 2, 2); },
+         {"..FFF..", ".FF.FF.", ".F...F.", ".FF.FF.", "..FFF.."}},
+        {"oval 0 x 2", [](GraphicsDevice& g) { g.Ellipse(20, 175, 0, 360, 0, 2); },
+         {"..FFF..", "..F.F..", "..F.F..", "..F.F..", "..FFF.."}},
+        {"oval 3 x 1", [](GraphicsDevice& g) { g.Ellipse(20, 175, 0, 360, 3, 1); }, {"FFFFFFF", "F.....F", "FFFFFFF"}},
+    };
+    for (const Case& c : cases) {
+        GraphicsDevice g;
+        c.draw(g);
+        const int h = static_cast<int>(c.rows.size());
+        for (int i = 0; i < h; ++i) EXPECT_EQ(test::RowText(g, 175 - h / 2 + i, 17, 23), c.rows[i]) << c.what << " row " << i;
+        EXPECT_EQ(LitPixels(g).size(), [&] {
+            size_t n = 0;
+            for (const char* r : c.rows)
+                for (const char* p = r; *p; ++p) n += *p == 'F';
+            return n;
+        }()) << c.what;
+    }
 }
 
-TEST(Circles, OutlinesAreClosedOnePixelCurves) {
+TEST(Circles, OutlinesAreClosedCurvesThatReachTheirRadii) {
     for (int r : {2, 5, 10, 17, 40, 99, 160}) {
         GraphicsDevice g;
         g.Circle(320, 175, r);
-        ExpectCleanClosedCurve(LitPixels(g), "circle r " + std::to_string(r));
+        ExpectClosedCurve(LitPixels(g), "circle r " + std::to_string(r));
     }
     struct E {
         int xr, yr;
@@ -62,7 +103,7 @@ TEST(Circles, OutlinesAreClosedOnePixelCurves) {
     for (E e : {E{60, 20}, E{20, 60}, E{7, 5}, E{200, 170}, E{90, 12}}) {
         GraphicsDevice g;
         g.Ellipse(320, 175, 0, 360, e.xr, e.yr);
-        ExpectCleanClosedCurve(LitPixels(g), "ellipse " + std::to_string(e.xr) + "x" + std::to_string(e.yr));
+        ExpectClosedCurve(LitPixels(g), "ellipse " + std::to_string(e.xr) + "x" + std::to_string(e.yr));
         EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{320 - e.xr, 175 - e.yr, 320 + e.xr, 175 + e.yr}));
     }
 }
@@ -94,14 +135,16 @@ TEST(Circles, FlatEllipsesReachTheirTipsWithoutGaps) {
     }
 }
 
-TEST(Circles, DegenerateEllipsesAreLines) {
+TEST(Circles, AnOvalRadiusOfZeroIsTakenAsOne) {
     GraphicsDevice g;
     g.Ellipse(100, 100, 0, 360, 0, 10);
-    EXPECT_EQ(LitPixels(g).size(), 21u);
-    EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{100, 90, 100, 110}));
+    GraphicsDevice one;
+    one.Ellipse(100, 100, 0, 360, 1, 10);
+    EXPECT_EQ(LitPixels(g), LitPixels(one));
+    EXPECT_EQ(test::BoundsOf(LitPixels(g)), (Box{99, 90, 101, 110}));
     GraphicsDevice h;
     h.Ellipse(100, 100, 0, 360, 10, 0);
-    EXPECT_EQ(test::BoundsOf(LitPixels(h)), (Box{90, 100, 110, 100}));
+    EXPECT_EQ(test::BoundsOf(LitPixels(h)), (Box{90, 99, 110, 101}));
 }
 
 TEST(Circles, IgnoreLinePatternAndWriteModeButHonourThickness) {
@@ -178,6 +221,24 @@ TEST(Arcs, FullArcEqualsCircleAndQuartersMakeTheWhole) {
     GraphicsDevice ellipse;
     ellipse.Ellipse(200, 150, 0, 360, 45, 34);
     EXPECT_EQ(LitPixels(ellipse), LitPixels(circle));
+}
+
+// Outlines are straight segments between vertices every 3 degrees from the start angle;
+// a thick one is three parallel segments and reaches one pixel back past its start.
+TEST(Arcs, ThickOutlinesReachOnePixelBackPastTheirStart) {
+    GraphicsDevice thin;
+    thin.Arc(100, 100, 0, 288, 29);
+    EXPECT_EQ(thin.PixelAt(0, 129, 100), 15);  // the start vertex
+    EXPECT_EQ(thin.PixelAt(0, 129, 101), 0);
+    GraphicsDevice thick;
+    thick.SetLineStyle(SolidLn, 0, ThickWidth);
+    thick.Arc(100, 100, 0, 288, 29);
+    EXPECT_EQ(test::RowText(thick, 100, 126, 132), "..FFF..");
+    EXPECT_EQ(test::RowText(thick, 101, 126, 132), "...F...");  // back past the start
+    EXPECT_EQ(test::RowText(thick, 102, 126, 132), ".......");
+    // The end vertex at 288 degrees: (9, 21) from the centre, no pixel beyond it.
+    EXPECT_EQ(thin.PixelAt(0, 109, 121), 15);
+    EXPECT_EQ(thin.PixelAt(0, 110, 121), 0);
 }
 
 TEST(PieSlices, FillOnlyTheirWedgeAndOutlineItsRadii) {
@@ -258,7 +319,8 @@ TEST(PieSlices, TheWedgeIsEveryPixelOfTheEllipseWhoseAngleIsInTheRange) {
                 if (outline->PixelAt(0, x, y) != 0)
                     expected = 2;
                 else if (region->PixelAt(0, x, y) != 0 &&
-                         ((x == cx && y == cy) || InRange(ParameterAngle(x - cx, y - cy, xr, yr), start, end)))
+                         ((x == cx && y == cy) ||
+                          InRange(ParameterAngle(x - cx, y - cy, std::max(xr, 1), std::max(yr, 1)), start, end)))
                     expected = 1;
                 ASSERT_EQ(slice->PixelAt(0, x, y), expected)
                     << "sector at " << cx << "," << cy << " radii " << xr << "," << yr << " from " << start << " to "
