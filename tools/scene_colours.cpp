@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "context.h"
 #include "platform/headless_backend.h"
 #include "playback/replay.h"
 #include "scene/rip_file.h"
