@@ -25,6 +25,7 @@ int MouseDriver::Reset(int& buttons) {
     buttons = installed_ ? buttons_ : 0;
     if (!installed_) return 0;
     showCount_ = -1;
+    unreportedPresses_ = 0;
     minX_ = 0, maxX_ = kScreenWidth - 1, minY_ = 0, maxY_ = kScreenHeight - 1;
     x_ = kScreenWidth / 2, y_ = kScreenHeight / 2;
     shape_ = kDefaultArrow;
@@ -43,10 +44,13 @@ void MouseDriver::Hide() {
     ++version_;
 }
 
-void MouseDriver::GetState(int& x, int& y, int& buttons) const {
+void MouseDriver::GetState(int& x, int& y, int& buttons) {
     x = x_;
     y = y_;
-    buttons = installed_ ? buttonBits_ : 0;
+    // A button pressed and released again since the last look is reported down once, so a
+    // quick click (a touchpad's tap) is not lost between two polls.
+    buttons = installed_ ? (buttonBits_ | unreportedPresses_) : 0;
+    unreportedPresses_ = 0;
 }
 
 void MouseDriver::Clamp() {
@@ -98,7 +102,9 @@ void MouseDriver::HostMoved(int x, int y) {
 void MouseDriver::HostButtons(int bits) {
     int mask = kMouseLeft | kMouseRight;
     if (buttons_ >= 3) mask |= kMouseMiddle;
-    buttonBits_ = bits & mask;
+    const int now = bits & mask;
+    unreportedPresses_ |= now & ~buttonBits_;
+    buttonBits_ = now;
 }
 
 void MouseDriver::DrawCursorOver(uint8_t* pixels, int visualPage) const {

@@ -39,7 +39,7 @@ public:
     void Show();  // function 1
     void Hide();  // function 2
     // Function 3: position and button bits (1 left, 2 right, 4 middle).
-    void GetState(int& x, int& y, int& buttons) const;
+    void GetState(int& x, int& y, int& buttons);
     void SetPosition(int x, int y);                   // function 4, clamped to the limits
     void SetHorizontalLimits(int min, int max);       // function 7 (swapped when max < min)
     void SetVerticalLimits(int min, int max);         // function 8
@@ -73,6 +73,7 @@ private:
     int x_ = 320, y_ = 175;
     int minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 349;
     int buttonBits_ = 0;
+    int unreportedPresses_ = 0;  // pressed since the last GetState (reported down once)
     int showCount_ = -1;
     int cursorPage_ = 0;
     CursorShape shape_ = kDefaultArrow;

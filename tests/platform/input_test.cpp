@@ -145,6 +145,26 @@ TEST(MouseDriver, ButtonBitsAndTwoButtonMice) {
     EXPECT_EQ(b, kMouseLeft | kMouseRight);
 }
 
+// A click whose press and release both come between two looks (a quick tap) is reported
+// down once, then up; a held button stays down.
+TEST(MouseDriver, AQuickClickIsNotLostBetweenTwoLooks) {
+    MouseFixture f;
+    int x, y, b;
+    f.mouse.HostButtons(kMouseLeft);
+    f.mouse.HostButtons(0);
+    f.mouse.GetState(x, y, b);
+    EXPECT_EQ(b, kMouseLeft);
+    f.mouse.GetState(x, y, b);
+    EXPECT_EQ(b, 0);
+    f.mouse.HostButtons(kMouseRight);
+    f.mouse.GetState(x, y, b);
+    f.mouse.GetState(x, y, b);
+    EXPECT_EQ(b, kMouseRight);
+    f.mouse.HostButtons(0);
+    f.mouse.GetState(x, y, b);
+    EXPECT_EQ(b, 0);
+}
+
 TEST(MouseDriver, CursorIsDrawnWithItsMasksAtTheHotSpotOnItsPageOnly) {
     // A picture of colour 5 everywhere; the cursor: row 0 cleared by the screen mask
     // in columns 0-3, row 1 inverted by the cursor mask in columns 0-1.
