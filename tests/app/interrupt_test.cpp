@@ -84,6 +84,12 @@ TEST_F(Interrupt, SlideShow) {
     EXPECT_EQ(RunAndSignal({kQuilmap, "/V", scene}, SIGTERM), 143);
 }
 
+// In the editor Ctrl-C is the window's close button, which for now ends it as Quit does.
+TEST_F(Interrupt, EditorTakesItAsTheCloseButton) {
+    std::ofstream(dir_ / "home/quilmap.cfg") << "\r\n79\r\n";
+    EXPECT_EQ(RunAndSignal({kQuilmap}, SIGINT), 0);
+}
+
 TEST_F(Interrupt, FirstRunQuestions) {
     // No quilmap.cfg: the program waits for the answer to its first question.
     EXPECT_EQ(RunAndSignal({kQuilmap, "/V", "x.rip"}, SIGINT), 130);
