@@ -92,6 +92,15 @@ std::unique_ptr<Context> StartUp(const std::vector<std::string>& args, const Mac
     }
     auto ctx = std::make_unique<Context>(makeMachine());
     ctx->settings = settings;
+    if (!ctx->settings.viewMode) {
+        // In the editor (from its title on) Ctrl-C in the terminal and SIGTERM are taken
+        // as the window's close button.
+        Machine& machine = ctx->machine;
+        machine.onInterrupt = [&machine](int) {
+            ClearInterrupt();
+            machine.RequestQuit();
+        };
+    }
     InstallOutOfMemoryHandler(ctx.get());
     Machine& m = ctx->machine;
     if (ctx->settings.adlibInUse) DetectAdlib(m, ctx->settings.adlibInUse, out);
@@ -183,13 +192,7 @@ int RunQuilmap(const std::vector<std::string>& args, const MachineFactory& makeM
         std::unique_ptr<Context> ctx = StartUp(args, makeMachine, in, out, err);
         if (ctx->settings.viewMode) RunViewMode(*ctx, out, err);
         // The editor. For now the window's close button ends it as the menu's Quit does:
-        // back to text mode, the sound card silenced, exit code 0. Ctrl-C in the terminal
-        // (and SIGTERM) is taken as the close button.
-        Machine& m = ctx->machine;
-        m.onInterrupt = [&m](int) {
-            ClearInterrupt();
-            m.RequestQuit();
-        };
+        // back to text mode, the sound card silenced, exit code 0.
         try {
             RunMainLoop(*ctx);
         } catch (const ProgramExit&) {
