@@ -61,6 +61,7 @@ struct Context {
     bool pendingUndoMark = false;          // the next drawing action sets the undo mark first
     std::string placeText;                 // the text tool's pending text
     std::string sceneFileName;             // the scene last loaded or saved
+    bool quitRequested = false;            // the window's close button (or Ctrl-C): Quit's question is due
 };
 
 }  // namespace qm

@@ -12,6 +12,7 @@
 #include "commands/draw_state.h"
 #include "editor/help_title.h"
 #include "editor/main_loop.h"
+#include "editor/menu_commands.h"
 #include "editor/menu_screen.h"
 #include "editor/pointer.h"
 #include "platform/interrupt.h"
@@ -182,14 +183,9 @@ int RunQuilmap(const std::vector<std::string>& args, const MachineFactory& makeM
     return RunProgram([&]() -> int {
         std::unique_ptr<Context> ctx = StartUp(args, makeMachine, in, out, err);
         if (ctx->settings.viewMode) RunViewMode(*ctx, out, err);
-        // The editor. For now the window's close button ends it as the menu's Quit does:
-        // back to text mode, the sound card silenced, exit code 0. Ctrl-C in the terminal
-        // (and SIGTERM) is taken as the close button.
-        Machine& m = ctx->machine;
-        m.onInterrupt = [&m](int) {
-            ClearInterrupt();
-            m.RequestQuit();
-        };
+        // The editor. The window's close button, Ctrl-C in the terminal and SIGTERM ask
+        // Quit's question, as the menu's Quit does.
+        InstallQuitQuestion(*ctx);
         try {
             RunMainLoop(*ctx);
         } catch (const ProgramExit&) {
