@@ -93,12 +93,17 @@ void ReplayScene(Context& ctx) {
 
 bool HasNoExtension(const std::string& name) { return dos::FSplit(name).ext.empty(); }
 
+// The host's name for a DOS name: "NAME." is the file NAME, without an extension.
+std::string WithoutEmptyExtension(std::string name) {
+    if (dos::FSplit(name).ext == ".") name.pop_back();
+    return name;
+}
+
 // The file a load names, expanded; wildcards resolved to the first match. A name ending
 // in "." names a file without an extension.
 std::optional<std::string> FindSceneFile(std::string& name) {
     name = dos::FExpand(name);
-    std::string lookup = name;
-    if (dos::FSplit(lookup).ext == ".") lookup.pop_back();
+    std::string lookup = WithoutEmptyExtension(name);
     dos::SearchRec rec;
     if (dos::FindFirst(lookup, dos::kReadOnly | dos::kHidden | dos::kArchive, rec) == dos::kOk) {
         name = dos::FExpand(dos::FSplit(lookup).dir + rec.name);
@@ -179,12 +184,17 @@ void SaveCommand(Context& ctx, int index) {
     ChooseFile(ctx, kSaveMode, name, options);
     if (!name.empty()) {
         if (HasNoExtension(name)) name += ".rip";
-        const bool exists = dos::ResolvePath(name).has_value();
         name = dos::FExpand(name);
+        const std::string host = WithoutEmptyExtension(name);
+        const bool exists = dos::ResolvePath(host).has_value();
         uint8_t attributes = 0;
-        const int result = dos::GetFAttr(name, attributes);
+        const int result = dos::GetFAttr(host, attributes);
         constexpr uint8_t kRefused = dos::kReadOnly | dos::kHidden | dos::kSysFile | dos::kVolumeId | dos::kDirectory;
-        if ((result != dos::kOk && result != dos::kFileNotFound) || (result == dos::kOk && (attributes & kRefused))) {
+        // A wildcard is no name to write under.
+        const bool wildcard = dos::FSplit(name).name.find_first_of("*?") != std::string::npos ||
+                              dos::FSplit(name).ext.find_first_of("*?") != std::string::npos;
+        if (wildcard || (result != dos::kOk && result != dos::kFileNotFound) ||
+            (result == dos::kOk && (attributes & kRefused))) {
             StatusMessage(ctx, "Error saving file " + name);
             ctx.shownHint = kSaveHint;
             ErrorSound(ctx.machine, ctx.settings.adlibInUse);
@@ -198,7 +208,7 @@ void SaveCommand(Context& ctx, int index) {
             if (go) {
                 StatusMessage(ctx, "Saving File " + name);
                 // An existing file is replaced under its own spelling of the name.
-                const std::string target = exists ? dos::ResolvePath(name).value_or(name) : name;
+                const std::string target = exists ? dos::ResolvePath(host).value_or(host) : host;
                 const std::string failure = WriteSceneFile(ctx, name, target, options);
                 if (failure.empty()) {
                     SuccessSound(ctx.machine, ctx.settings.adlibInUse);

@@ -113,6 +113,12 @@ TEST(LoadSave, SaveRefusesReadOnlyAndDirectoryTargets) {
     Editor e(SaveScript("nowhere\\x"));
     e.Run();
     EXPECT_TRUE(test::ShowsText(e.g, 1, 0, 0, "Error saving file " + dos::FExpand("NOWHERE/X.rip"), 15, 0));
+    // A wildcard.
+    Editor wild(SaveScript("*.rip"));
+    wild.Run();
+    EXPECT_EQ(wild.ctx.shownHint, 3);
+    EXPECT_FALSE(dir.Exists("*.rip"));
+    EXPECT_FALSE(dir.Exists("*.RIP"));
 }
 
 TEST(LoadSave, SaveAsksBeforeOverwriting) {
@@ -131,6 +137,12 @@ TEST(LoadSave, SaveAsksBeforeOverwriting) {
     EXPECT_EQ(dir.Read("old.rip"), SceneFileBytes(yes.ctx.scene, 7, 79));
     // The file of that name in another case was replaced; no second file appeared.
     EXPECT_FALSE(dir.Exists("OLD.rip"));
+    // "PLAIN." names the file PLAIN.
+    dir.Write("PLAIN", "old");
+    Editor plain(SaveScript("plain.") + "key y\nwait 50\n");
+    plain.Run();
+    EXPECT_EQ(dir.Read("PLAIN"), SceneFileBytes(plain.ctx.scene, 7, 79));
+    EXPECT_FALSE(dir.Exists("PLAIN."));
 }
 
 TEST(LoadSave, SaveInPlaceWhereTheDirectoryTakesNoNewFile) {
