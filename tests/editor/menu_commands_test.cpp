@@ -95,6 +95,25 @@ TEST(LoadSave, LoadFindsNamesInAnyCaseAndFilesWithoutExtension) {
     EXPECT_EQ(noExt.ctx.scene.NodeCount(), 1u);
 }
 
+TEST(LoadSave, LoadShowsTheSceneStateOnTheMenu) {
+    // A scene ending with colour 4 and fill colour 2: those swatches sunken, the others
+    // raised, and they are the chosen values.
+    ScratchDir dir;
+    dir.Write("COLOURS.RIP", "!|c04\r\n!|S0102\r\n");
+    Editor e(LoadScript("colours"));
+    e.Run();
+    const DrawState& d = e.ctx.drawState;
+    EXPECT_EQ(d.colour[kChosen], 4);
+    EXPECT_EQ(d.fillColour[kChosen], 2);
+    for (int c = 0; c < 16; ++c) {
+        const Hotspot& h = e.ctx.hotspots.entries[static_cast<size_t>(6 + c)];
+        const Hotspot& f = e.ctx.hotspots.entries[static_cast<size_t>(113 + c)];
+        EXPECT_EQ(e.g.PixelAt(1, h.x1, h.y1), c == 4 ? 8 : 15) << c;
+        EXPECT_EQ(e.g.PixelAt(1, f.x1, f.y1), c == 2 ? 8 : 15) << c;
+    }
+    EXPECT_EQ(e.g.PixelAt(1, 90, 60), 4);  // the colour preview
+}
+
 TEST(LoadSave, SaveRefusesReadOnlyAndDirectoryTargets) {
     ScratchDir dir;
     dir.Write("RO.RIP", "old");
@@ -157,13 +176,13 @@ TEST(LoadSave, SaveInPlaceWhereTheDirectoryTakesNoNewFile) {
     e.Run();
     chmod(dir.Path("locked").c_str(), 0755);
     EXPECT_EQ(FileBytes(dir.Path("locked/S.RIP")), SceneFileBytes(e.ctx.scene, 7, 79));
-    EXPECT_NE(e.ctx.shownHint, 3);
+    EXPECT_TRUE(test::ShowsText(e.g, 1, 0, 0, "Save RIP scene file to disk.", 15, 0));  // no error
     // A new file there cannot be written at all.
     chmod(dir.Path("locked").c_str(), 0555);
     Editor fresh(SaveScript("locked\\new"));
     fresh.Run();
     chmod(dir.Path("locked").c_str(), 0755);
-    EXPECT_EQ(fresh.ctx.shownHint, 3);
+    EXPECT_TRUE(test::ShowsText(fresh.g, 1, 0, 0, "Error saving file " + dos::FExpand("LOCKED/NEW.rip"), 15, 0));
     EXPECT_FALSE(std::filesystem::exists(dir.Path("locked/NEW.rip")));
 }
 
