@@ -295,6 +295,28 @@ TEST(Attributes, DraggingAcrossColourSwatches) {
     EXPECT_EQ(e.g.PixelAt(1, 90, 60), 3);  // the colour preview
 }
 
+TEST(Attributes, ClickSoundOnlyWhenTheColourChanges) {
+    // Every sound of the card is 60 register writes.
+    struct Case {
+        const char* script;
+        size_t sounds;
+    };
+    const Case cases[] = {
+        {"move 64 79\nwait 20\nclick left\nwait 20\n", 0},  // colour 15, already chosen
+        {"move 10 49\nwait 20\npress left\nwait 20\nmove 28 49\nwait 20\nmove 28 50\nwait 20\nrelease left\nwait 20\n",
+         2},
+        {"move 64 194\nwait 20\nclick left\nwait 20\n", 0},  // fill colour 15
+        {"move 10 164\nwait 20\nclick left\nwait 20\n", 1},
+    };
+    for (const Case& c : cases) {
+        Editor e(c.script);
+        if (!e.ctx.machine.sound.HasCard()) GTEST_SKIP() << "no AdLib card (QUILMAP_NO_ADLIB)";
+        e.ctx.machine.sound.SetLogging(true);
+        e.Run();
+        EXPECT_EQ(e.ctx.machine.sound.Log().size(), 60 * c.sounds) << c.script;
+    }
+}
+
 TEST(Attributes, DraggingAcrossPatternCells) {
     // Line pattern cells 0 to 3, each toggled once on entering it.
     Editor e("move 4 110\nwait 20\npress left\nwait 20\nmove 5 110\nwait 20\nmove 10 110\nwait 20\nmove 16 110\n"
