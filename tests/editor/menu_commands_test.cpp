@@ -198,10 +198,27 @@ TEST(Undo, RemovesWhatWasRecordedSinceTheDrawingScreenWasEntered) {
     e.Run();
     EXPECT_EQ(SceneText(e.ctx.scene), "\n");
     EXPECT_EQ(e.ctx.scene.undoMark, e.ctx.scene.current);
+    EXPECT_EQ(e.ctx.scene.head->length, 0u);
     Editor twice(visit + "key U\nwait 1000\nkey U\nwait 1000\n");
     twice.Run();
     EXPECT_EQ(SceneText(twice.ctx.scene), "\n");
     EXPECT_EQ(twice.ctx.pointer.hideCount, 0);
+}
+
+TEST(Undo, KeepsWhatCameBeforeTheMark) {
+    ScratchDir dir;
+    dir.Write("COLOURS.RIP", "!|c04\r\n!|S0102\r\n");
+    Editor loaded(LoadScript("colours"));
+    loaded.Run();
+    const std::string before = SceneText(loaded.ctx.scene);
+    EXPECT_EQ(before, "!|c4\n!|S012\n\n");
+    Editor e(LoadScript("colours") +
+             "move 28 50\nwait 20\nclick left\nwait 20\nmove 114 49\nwait 20\nclick left\nwait 50\n"
+             "key T\nwait 50\nkey T\nwait 50\nkey U\nwait 1000\n");
+    e.Run();
+    EXPECT_EQ(SceneText(e.ctx.scene), before);
+    // Saved, it is the loaded scene's file.
+    EXPECT_EQ(SceneFileBytes(e.ctx.scene, 7, 79), SceneFileBytes(loaded.ctx.scene, 7, 79));
 }
 
 TEST(NewScene, AsksAndClears) {
