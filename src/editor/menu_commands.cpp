@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -303,8 +304,10 @@ void InstallQuitQuestion(Context& ctx) {
         if (ctx.quitRequested) throw ProgramExit{0};
         ctx.quitRequested = true;
     };
-    m.onInterrupt = [&m](int) {
+    // Ctrl-C is the close button of the terminal; SIGTERM still ends the editor at once.
+    m.onInterrupt = [&m](int signal) {
         ClearInterrupt();
+        if (signal != SIGINT) throw ProgramExit{0};
         m.RequestQuit();
     };
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -284,8 +285,10 @@ TEST(Quit, TheCloseButtonAsksTheSameQuestion) {
     // Ctrl-C asks too.
     Editor interrupted("wait 50\n");
     InstallQuitQuestion(interrupted.ctx);
-    interrupted.ctx.machine.onInterrupt(2);
+    interrupted.ctx.machine.onInterrupt(SIGINT);
     EXPECT_TRUE(interrupted.ctx.quitRequested);
+    // SIGTERM ends the editor without a question.
+    EXPECT_THROW(interrupted.ctx.machine.onInterrupt(SIGTERM), ProgramExit);
 }
 
 TEST(EditButton, PressesAndReleases) {
