@@ -136,6 +136,24 @@ TEST(FileSelector, CancelByEscapeOrRightButton) {
     }
 }
 
+TEST(FileSelector, OwnCursorLeavesNothingBehind) {
+    // With /M the editor draws its own XOR cross on the page: after the dialog and the
+    // question, with the pointer moved away, the menu is as it was but for the cross.
+    ScratchDir dir;
+    MakeFiles(dir, 12);
+    const test::EditorOptions own{.compatibility = true};
+    Editor before("move 400 340\nwait 50\n", own);
+    before.Run();
+    Editor e("move 18 18\nwait 20\nclick left\nwait 100\nmove 250 150\nwait 20\nkey Down\nwait 20\n"
+             "key Escape\nwait 100\nkey N\nwait 50\nkey n\nwait 50\nmove 400 340\nwait 50\n",
+             own);
+    e.Run();
+    EXPECT_EQ(e.ctx.pointer.hideCount, 0);
+    EXPECT_EQ(e.ctx.pointer.ownHideCount, 0);
+    const std::vector<uint8_t> a = test::PageCopy(before.g, 1), b = test::PageCopy(e.g, 1);
+    EXPECT_TRUE(std::equal(a.begin() + 9 * 640, a.end(), b.begin() + 9 * 640));
+}
+
 TEST(FileSelector, PointingShowsTheNameAndAClickTakesIt) {
     ScratchDir dir;
     MakeFiles(dir, 3);
