@@ -62,6 +62,7 @@ struct Context {
     std::string placeText;                 // the text tool's pending text
     std::string sceneFileName;             // the scene last loaded or saved
     std::string windowTitleFor = "\x01";   // the scene name the window's title shows (none yet)
+    bool quitRequested = false;            // the window's close button (or Ctrl-C): Quit's question is due
 };
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -12,6 +13,7 @@
 #include "commands/draw_state.h"
 #include "editor/help_title.h"
 #include "editor/main_loop.h"
+#include "editor/menu_commands.h"
 #include "editor/menu_screen.h"
 #include "editor/pointer.h"
 #include "platform/interrupt.h"
@@ -93,11 +95,15 @@ std::unique_ptr<Context> StartUp(const std::vector<std::string>& args, const Mac
     auto ctx = std::make_unique<Context>(makeMachine());
     ctx->settings = settings;
     if (!ctx->settings.viewMode) {
-        // In the editor (from its title on) Ctrl-C in the terminal and SIGTERM are taken
-        // as the window's close button.
+        // In the editor (from its title on) Ctrl-C in the terminal is taken as the
+        // window's close button; SIGTERM ends it at once.
         Machine& machine = ctx->machine;
-        machine.onInterrupt = [&machine](int) {
+        machine.onInterrupt = [&machine](int signal) {
             ClearInterrupt();
+            if (signal != SIGINT) {
+                machine.gfx.RestoreCrtMode();
+                throw ProgramExit{InterruptExitCode(signal)};
+            }
             machine.RequestQuit();
         };
     }
@@ -191,8 +197,9 @@ int RunQuilmap(const std::vector<std::string>& args, const MachineFactory& makeM
     return RunProgram([&]() -> int {
         std::unique_ptr<Context> ctx = StartUp(args, makeMachine, in, out, err);
         if (ctx->settings.viewMode) RunViewMode(*ctx, out, err);
-        // The editor. For now the window's close button ends it as the menu's Quit does:
-        // back to text mode, the sound card silenced, exit code 0.
+        // The editor. The window's close button, Ctrl-C in the terminal and SIGTERM ask
+        // Quit's question, as the menu's Quit does.
+        InstallQuitQuestion(*ctx);
         try {
             RunMainLoop(*ctx);
         } catch (const ProgramExit&) {

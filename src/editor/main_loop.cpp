@@ -11,6 +11,7 @@
 #include "commands/shapes.h"
 #include "context.h"
 #include "editor/help_title.h"
+#include "editor/menu_commands.h"
 #include "editor/menu_screen.h"
 #include "editor/pointer.h"
 #include "platform/keyboard.h"
@@ -88,9 +89,21 @@ ToolEntry ToolFor(int tool, bool floodFillOption) {
 MenuCommand MenuCommandFor(int index) {
     // The menu commands register here by hotspot index as they are built.
     switch (index) {
-        default:
-            return nullptr;
+        case 0: return LoadCommand;
+        case 1: return SaveCommand;
+        case 2: return EditCommand;
+        case 3: return UndoCommand;
+        case 4: return NewCommand;
+        case 5: return QuitCommand;
+        default: break;
     }
+    if (index >= kFirstColourHotspot && index < kFirstColourHotspot + 16) return DrawingColourCommand;
+    if (index >= 22 && index <= 27) return PaletteLevelCommand;
+    if (index >= 28 && index <= 112) return LineFillTextCommand;
+    if (index >= kFirstFillColourHotspot && index < kFirstFillColourHotspot + 16) return FillColourCommand;
+    if (index >= kFontHotspot && index <= kDirectionHotspot) return LineFillTextCommand;
+    if (index >= kFirstToolHotspot && index <= kLastToolHotspot) return ToolCommand;
+    return nullptr;
 }
 
 void HandleMenuClick(Context& ctx, int x, int y) {
@@ -149,6 +162,8 @@ void MainLoopPass(Context& ctx) {
         ctx.windowTitleFor = ctx.sceneFileName;
         m.backend().SetTitle(ctx.sceneFileName.empty() ? "Quillmap" : "Quillmap - " + ctx.sceneFileName);
     }
+    // The window's close button (or Ctrl-C) asks Quit's question.
+    if (ctx.quitRequested) AskToQuit(ctx);
     uint8_t key = ' ';
     // The key buffer alone: the mouse poll below reads the host's events (keys too), so
     // the pass looks at the host once and a short click is never split between two

@@ -34,7 +34,7 @@ protected:
     // Starts the program with stdin on a pipe nobody writes to, sends the signal once it
     // has had time to reach its wait, and returns its exit code (-1 when it did not end
     // by itself within ten seconds).
-    int RunAndSignal(const std::vector<std::string>& argv, int signal) {
+    int RunAndSignal(const std::vector<std::string>& argv, int signal, int times = 1) {
         int fds[2];
         if (pipe(fds) != 0) return -2;
         const pid_t pid = fork();
@@ -55,8 +55,10 @@ protected:
             _exit(127);
         }
         close(fds[0]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        kill(pid, signal);
+        for (int i = 0; i < times; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            kill(pid, signal);
+        }
         int status = 0;
         for (int i = 0; i < 1000; ++i) {
             if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -84,10 +86,14 @@ TEST_F(Interrupt, SlideShow) {
     EXPECT_EQ(RunAndSignal({kQuilmap, "/V", scene}, SIGTERM), 143);
 }
 
-// In the editor Ctrl-C is the window's close button, which for now ends it as Quit does.
+// In the editor Ctrl-C is the window's close button: Quit's question, and a second one
+// before the answer ends it (exit 0); SIGTERM ends it at once.
 TEST_F(Interrupt, EditorTakesItAsTheCloseButton) {
     std::ofstream(dir_ / "home/quilmap.cfg") << "\r\n79\r\n";
-    EXPECT_EQ(RunAndSignal({kQuilmap}, SIGINT), 0);
+    // Past the title to the menu screen, then a long wait.
+    std::ofstream(dir_ / "script.txt") << "wait 1600\nclick left\nwait 100000000000\nkey Escape\n";
+    EXPECT_EQ(RunAndSignal({kQuilmap}, SIGINT, 2), 0);
+    EXPECT_EQ(RunAndSignal({kQuilmap}, SIGTERM), 143);
 }
 
 TEST_F(Interrupt, FirstRunQuestions) {

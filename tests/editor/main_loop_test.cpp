@@ -53,15 +53,20 @@ TEST(MainLoop, LeftHandedSwapsTheButtons) {
 }
 
 TEST(MainLoop, ShortcutKeysPointAtTheirButtons) {
+    // Each key clicks its button; a command that asks something is answered so that it
+    // puts the pointer back where the click was.
     struct Case {
         const char* key;
         int x, y, hotspot;
+        const char* answer;
     };
-    const Case cases[] = {{"L", 18, 18, 0},  {"s", 18, 30, 1},   {"E", 55, 18, 2},   {"u", 55, 30, 3},
-                          {"V", 91, 18, 157}, {"h", 91, 30, 158}, {"N", 128, 18, 4}, {"q", 128, 30, 5},
-                          {"Escape", 128, 30, 5}};
+    const Case cases[] = {{"L", 18, 18, 0, "key Escape\n"},  {"s", 18, 30, 1, "key Escape\n"},
+                          {"E", 55, 18, 2, ""},                {"u", 55, 30, 3, ""},
+                          {"V", 91, 18, 157, ""},              {"h", 91, 30, 158, ""},
+                          {"N", 128, 18, 4, "key n\n"},        {"q", 128, 30, 5, "key n\n"},
+                          {"Escape", 128, 30, 5, "key n\n"}};
     for (const Case& c : cases) {
-        Editor e(std::string("key ") + c.key + "\nwait 20\n");
+        Editor e(std::string("key ") + c.key + "\nwait 20\n" + c.answer + "wait 20\n");
         e.Run();
         EXPECT_EQ(e.ctx.machine.mouse.X(), c.x) << c.key;
         EXPECT_EQ(e.ctx.machine.mouse.Y(), c.y) << c.key;
@@ -159,13 +164,16 @@ TEST(MainLoop, ReplayHandsTheScenesStateToTheMenu) {
 }
 
 TEST(MainLoop, HeldButtonFiresAHotspotOnce) {
+    // The colour swatches, whose commands never wait.
     Editor e;
-    HandleMenuClick(e.ctx, 18, 18);
-    EXPECT_EQ(e.ctx.lastHotspot, 0);
-    HandleMenuClick(e.ctx, 20, 30);
-    EXPECT_EQ(e.ctx.lastHotspot, 1);
+    HandleMenuClick(e.ctx, 10, 49);
+    EXPECT_EQ(e.ctx.lastHotspot, 6);
+    HandleMenuClick(e.ctx, 12, 50);
+    EXPECT_EQ(e.ctx.lastHotspot, 6);
+    HandleMenuClick(e.ctx, 28, 49);
+    EXPECT_EQ(e.ctx.lastHotspot, 7);
     HandleMenuClick(e.ctx, 400, 200);  // on no hotspot
-    EXPECT_EQ(e.ctx.lastHotspot, 1);
+    EXPECT_EQ(e.ctx.lastHotspot, 7);
 }
 
 TEST(MainLoop, ToolTable) {
