@@ -11,6 +11,7 @@
 #include "editor/help_title.h"
 #include "editor/menu_screen.h"
 #include "playback/replay.h"
+#include "scene/meganum.h"
 #include "scene/rip_file.h"
 #include "editor_fixture.h"
 
@@ -161,6 +162,42 @@ TEST(MainLoop, ReplayHandsTheScenesStateToTheMenu) {
     const Hotspot& white = e.ctx.hotspots.entries[static_cast<size_t>(kFirstColourHotspot + 15)];
     EXPECT_EQ(e.g.PixelAt(1, red.x1 + 2, red.y1), 8);
     EXPECT_EQ(e.g.PixelAt(1, white.x1 + 2, white.y1), 15);
+}
+
+// As a user draws: the line tool chosen on the menu, then lines dragged on the drawing
+// screen; the state commands are recorded once, the first time they differ.
+TEST(MainLoop, LinesDrawnAsAUserDrawsThem) {
+    const std::string lineTool = "move 27 295\nwait 20\nclick left\nwait 20\n";
+    const std::string red = "move 10 59\nwait 20\nclick left\nwait 20\n";
+    const std::string drawing = "key T\nwait 20\n";
+    auto drag = [](int x0, int y0, int x1, int y1) {
+        return "move " + std::to_string(x0) + " " + std::to_string(y0) + "\nwait 20\npress left\nwait 20\nmove " +
+               std::to_string((x0 + x1) / 2) + " " + std::to_string((y0 + y1) / 2) + "\nwait 20\nmove " +
+               std::to_string(x1) + " " + std::to_string(y1) + "\nwait 20\nrelease left\nwait 20\n";
+    };
+    auto recorded = [](const Editor& e) {
+        std::vector<std::string> nodes;
+        for (SceneNode* n = e.ctx.scene.head->next; n; n = n->next)
+            if (n->length) nodes.emplace_back(n->View());
+        return nodes;
+    };
+    auto M = [](int v) { return EncodeMega2(static_cast<unsigned>(v)); };
+    {
+        // A line straight after start-up: every state command forced once.
+        Editor e(lineTool + drawing + drag(100, 100, 200, 150));
+        e.Run();
+        EXPECT_EQ(recorded(e), (std::vector<std::string>{"!|cF", "!|=0000001", "!|W0",
+                                                         "!|L" + M(100) + M(100) + M(200) + "46"}));
+    }
+    {
+        // Two red lines record one "c".
+        Editor e(lineTool + red + drawing + drag(100, 100, 200, 150) + drag(100, 200, 300, 250));
+        e.Run();
+        EXPECT_EQ(recorded(e), (std::vector<std::string>{"!|c4", "!|=0000001", "!|W0",
+                                                         "!|L" + M(100) + M(100) + M(200) + "46",
+                                                         "!|L" + M(100) + M(200) + M(300) + "6Y"}));
+        EXPECT_EQ(e.g.PixelAt(0, 150, 125), 4);
+    }
 }
 
 TEST(MainLoop, HeldButtonFiresAHotspotOnce) {
