@@ -160,7 +160,9 @@ void MainLoopPass(Context& ctx) {
     // The window's title names the scene being edited.
     if (ctx.windowTitleFor != ctx.sceneFileName) {
         ctx.windowTitleFor = ctx.sceneFileName;
-        m.backend().SetTitle(ctx.sceneFileName.empty() ? "Quillmap" : "Quillmap - " + ctx.sceneFileName);
+        const std::string& path = ctx.sceneFileName;
+        const size_t slash = path.find_last_of("/\\");
+        m.backend().SetTitle(path.empty() ? "Quillmap" : "Quillmap - " + path.substr(slash == std::string::npos ? 0 : slash + 1));
     }
     // The window's close button (or Ctrl-C) asks Quit's question.
     if (ctx.quitRequested) AskToQuit(ctx);
