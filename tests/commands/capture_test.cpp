@@ -105,40 +105,30 @@ TEST(Tools, DragsRecordTheirShapeFromTheAnchorInDragOrder) {
 }
 
 TEST(Tools, TheRubberBandLeavesNothingBehind) {
-    // A picture under the drag: the band must not disturb it.
+    // A picture under the drag: the band must not disturb it. After the drag the page is
+    // the picture with the final shape on it, and nothing else.
     auto background = [](GraphicsDevice& g) {
         g.SetFillStyle(SolidFill, 3);
         g.Bar(150, 80, 400, 250);
     };
-    {
+    struct Case {
+        const char* name;
+        void (*command)(Context&);
+        void (*finalShape)(GraphicsDevice&);
+    };
+    const Case cases[] = {
+        {"line", LineCommand, [](GraphicsDevice& g) { g.SetColor(15), g.Line(300, 200, 100, 50); }},
+        {"rectangle", RectangleCommand, [](GraphicsDevice& g) { g.SetColor(15), g.Rectangle(300, 200, 100, 50); }},
+        {"bar", BarCommand, [](GraphicsDevice& g) { g.SetFillStyle(SolidFill, 15), g.Bar(300, 200, 100, 50); }},
+    };
+    for (const Case& c : cases) {
         Tool t(kDrag);
         background(t.ctx->machine.gfx);
-        t.Use(LineCommand);
+        t.Use(c.command);
         EXPECT_TRUE(t.Page() == Expected([&](GraphicsDevice& g) {
             background(g);
-            g.SetColor(15);
-            g.Line(300, 200, 100, 50);
-        }));
-    }
-    {
-        Tool t(kDrag);
-        background(t.ctx->machine.gfx);
-        t.Use(RectangleCommand);
-        EXPECT_TRUE(t.Page() == Expected([&](GraphicsDevice& g) {
-            background(g);
-            g.SetColor(15);
-            g.Rectangle(300, 200, 100, 50);
-        }));
-    }
-    {
-        Tool t(kDrag);
-        background(t.ctx->machine.gfx);
-        t.Use(BarCommand);
-        EXPECT_TRUE(t.Page() == Expected([&](GraphicsDevice& g) {
-            background(g);
-            g.SetFillStyle(SolidFill, 15);
-            g.Bar(300, 200, 100, 50);
-        }));
+            c.finalShape(g);
+        })) << c.name;
     }
 }
 
