@@ -69,21 +69,21 @@ void RunViewMode(Context& ctx, std::ostream& out, std::ostream& err) {
     (void)out;
     Machine& m = ctx.machine;
 
-    // What to show: the specification after /V (a name or a pattern, ".RIP" when it has no
+    // What to show: the name or pattern after /V (".RIP" added when it has no
     // extension), then the files a shell gave after it, as they are.
     struct Search {
-        std::string spec;      // upper case, as searched
+        std::string pattern;   // upper case, as searched
         std::string typed;     // as typed, for the message
         dos::PathParts parts;
     };
     std::vector<Search> searches;
     {
         Search first{Upper(ctx.settings.viewFileSpec), ctx.settings.viewFileSpec, {}};
-        first.parts = dos::FSplit(first.spec);
+        first.parts = dos::FSplit(first.pattern);
         if (first.parts.ext.empty()) {
-            first.spec += ".RIP";
+            first.pattern += ".RIP";
             first.typed += ".RIP";
-            first.parts = dos::FSplit(first.spec);
+            first.parts = dos::FSplit(first.pattern);
         }
         if (first.parts.name.empty()) Fail(ctx, err, "File name required for view mode.");
         searches.push_back(first);
@@ -95,14 +95,14 @@ void RunViewMode(Context& ctx, std::ostream& out, std::ostream& err) {
     bool any = false;
     for (const Search& s : searches) {
         dos::SearchRec probe;
-        any = any || dos::FindFirst(s.spec, searchAttributes, probe) == dos::kOk;
+        any = any || dos::FindFirst(s.pattern, searchAttributes, probe) == dos::kOk;
     }
     if (!any) Fail(ctx, err, "No files found.\n" + searches.front().typed);
 
     uint8_t lastKey = ' ';
     for (const Search& s : searches) {
         dos::SearchRec entry;
-        int found = dos::FindFirst(s.spec, searchAttributes, entry);
+        int found = dos::FindFirst(s.pattern, searchAttributes, entry);
         while (found == dos::kOk && lastKey != kKeyEscape) {
             const std::string path = s.parts.dir + entry.name;
             uint8_t attributes = 0;
@@ -116,7 +116,7 @@ void RunViewMode(Context& ctx, std::ostream& out, std::ostream& err) {
                     // Keys pressed while the file was drawn only hurried it along.
                     while (m.KeyPressed()) m.ReadKey();
                     ClickSound(m, ctx.settings.adlibInUse);
-                    if (several || !SameIgnoringCase(s.spec, path)) ShowName(ctx, entry.name);
+                    if (several || !SameIgnoringCase(s.pattern, path)) ShowName(ctx, entry.name);
                 } else {
                     ShowUnreadable(ctx, entry.name);
                 }

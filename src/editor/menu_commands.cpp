@@ -76,10 +76,6 @@ void StatusMessage(Context& ctx, const std::string& text) {
     g.OutTextXY(0, 0, text);
 }
 
-// The whole scene replayed; the replay hands the state the scene ends in to the menu's
-// displays.
-void ReplayScene(Context& ctx) { Replay(ctx); }
-
 bool HasNoExtension(const std::string& name) { return dos::FSplit(name).ext.empty(); }
 
 // The host's name for a DOS name: "NAME." is the file NAME, without an extension.
@@ -132,7 +128,7 @@ void LoadCommand(Context& ctx, int index) {
             } else {
                 ctx.sceneFileName = name;
                 StatusMessage(ctx, "");
-                ReplayScene(ctx);
+                Replay(ctx);
                 SuccessSound(ctx.machine, ctx.settings.adlibInUse);
                 ctx.shownHint = kNoHint;
             }
@@ -233,7 +229,7 @@ void UndoCommand(Context& ctx, int index) {
     Scene& scene = ctx.scene;
     if (scene.undoMark && scene.undoMark != scene.head && scene.undoMark != scene.current) {
         UndoToMark(scene);
-        ReplayScene(ctx);
+        Replay(ctx);
         OpenCommand(scene);
         SetUndoMark(scene);
         click.Return(ctx);

@@ -847,6 +847,8 @@ void ShowButtonStyle(Context& ctx) {
 void RefreshMenuState(Context& ctx) {
     DrawState& d = ctx.drawState;
     ApplyMenuAttributes(ctx);
+    // The colour frames and the write-mode label move from the chosen value to the value in
+    // effect; then the in-effect values become the chosen ones and every display shows them.
     ShowColourChoice(ctx, d.colour[kInEffect], d.colour[kChosen], d.fillColour[kInEffect], d.fillColour[kChosen],
                      d.fillStyle[kInEffect], d.fillPattern[kInEffect]);
     RaiseHotspot(ctx, d.colour[kChosen] + kFirstColourHotspot);
@@ -856,22 +858,11 @@ void RefreshMenuState(Context& ctx) {
     GraphicsDevice& g = Gfx(ctx);
     g.SetFillStyle(SolidFill, d.colour[kInEffect]);
     g.Bar(79, 56, 100, 71);
-    d.colour[kChosen] = d.colour[kInEffect];
-    d.fillColour[kChosen] = d.fillColour[kInEffect];
     ShowWriteMode(ctx, d.writeMode[kChosen], d.writeMode[kInEffect]);
-    d.writeMode[kChosen] = d.writeMode[kInEffect];
-    ShowLineSettings(ctx, d.lineStyle[kInEffect], d.lineThickness[kInEffect], d.linePattern[kInEffect]);
-    d.lineStyle[kChosen] = d.lineStyle[kInEffect];
-    d.lineThickness[kChosen] = d.lineThickness[kInEffect];
-    d.linePattern[kChosen] = d.linePattern[kInEffect];
-    ShowFillSettings(ctx, d.fillStyle[kInEffect], d.fillColour[kInEffect], d.fillPattern[kInEffect]);
-    d.fillStyle[kChosen] = d.fillStyle[kInEffect];
-    d.fillPattern[kChosen] = d.fillPattern[kInEffect];
-    ShowTextSettings(ctx, d.font[kInEffect], d.charSize[kInEffect], d.textDirection[kInEffect]);
-    d.font[kChosen] = d.font[kInEffect];
-    d.charSize[kChosen] = d.charSize[kInEffect];
-    d.textDirection[kChosen] = d.textDirection[kInEffect];
-    for (auto& entry : d.palette) entry[kChosen] = entry[kInEffect];
+    AdoptSceneState(ctx);
+    ShowLineSettings(ctx, d.lineStyle[kChosen], d.lineThickness[kChosen], d.linePattern[kChosen]);
+    ShowFillSettings(ctx, d.fillStyle[kChosen], d.fillColour[kChosen], d.fillPattern[kChosen]);
+    ShowTextSettings(ctx, d.font[kChosen], d.charSize[kChosen], d.textDirection[kChosen]);
     ShowPaletteLevels(ctx, d.colour[kChosen]);
     ShowButtonStyle(ctx);
 }
