@@ -15,7 +15,10 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_o
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup setup-fuzz configure build run demo screens test sanitize-test fuzz fuzz-build bench gallery clean
+# `make install`: into PREFIX, by default ~/.local for a user and /usr/local for root.
+PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
+
+.PHONY: install all setup setup-fuzz configure build run demo screens test sanitize-test fuzz fuzz-build bench gallery clean
 
 all: build
 
@@ -47,6 +50,11 @@ demo: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quilmap >$(BUILD_DIR)/run-build.log 2>&1 \
 	  || { tail -n 40 $(BUILD_DIR)/run-build.log; echo "Build failed; see $(BUILD_DIR)/run-build.log"; exit 1; }
 	@$(BUILD_DIR)/quilmap /V 'examples/*.rip'
+
+# quilmap and glyphput, their manual pages, the desktop entry and the examples.
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@echo "Installed into $(PREFIX); quilmap keeps its own files in \$${XDG_DATA_HOME:-~/.local/share}/quilmap"
 
 # Pictures of the editor's screens (title, menu, help), drawn headless.
 screens: build

@@ -373,18 +373,36 @@ bool ChDir(std::string_view path) {
     return ::chdir(resolved->c_str()) == 0;
 }
 
+namespace {
+
+std::string WithSlash(std::string dir) {
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+}  // namespace
+
+std::string ChooseProgramDir(const std::string& binaryDir, const char* quilmapHome, const char* xdgDataHome,
+                             const char* home) {
+    if (quilmapHome != nullptr && *quilmapHome != '\0') return WithSlash(quilmapHome);
+    const std::string binary = WithSlash(binaryDir);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(binary + "CMakeCache.txt", ec)) return binary;
+    if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return WithSlash(xdgDataHome) + "quilmap/";
+    if (home != nullptr && home[0] == '/') return WithSlash(home) + ".local/share/quilmap/";
+    return binary;
+}
+
 std::string ProgramDir() {
-    const char* home = std::getenv("QUILMAP_HOME");
-    if (home != nullptr && *home != '\0') {
-        std::string dir = home;
-        if (dir.back() != '/') dir += '/';
-        return dir;
-    }
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "./";
-    std::string dir = exe.parent_path().string();
-    if (dir.empty() || dir.back() != '/') dir += '/';
+    const std::string binaryDir = ec ? std::string("./") : exe.parent_path().string();
+    const char* quilmapHome = std::getenv("QUILMAP_HOME");
+    std::string dir = ChooseProgramDir(binaryDir, quilmapHome, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    // The user's own data directory is made the first time it is needed; a failure shows
+    // later, where the program tries to write there and says so.
+    if ((quilmapHome == nullptr || *quilmapHome == '\0') && dir != WithSlash(binaryDir))
+        std::filesystem::create_directories(dir, ec);
     return dir;
 }
 

@@ -90,9 +90,19 @@ std::string FExpand(std::string_view path);
 std::string GetDir();
 bool ChDir(std::string_view path);
 
-// The program's own directory, ending in "/": the environment variable QUILMAP_HOME when
-// it is set and not empty, otherwise the directory of the running binary.
+// The program's own directory, ending in "/", where quilmap.cfg lives and icons are
+// written: the environment variable QUILMAP_HOME when it is set and not empty; the
+// directory of the running binary when that is a build tree (CMakeCache.txt beside it);
+// otherwise, for an installed program, which must not write beside its binary, a
+// directory of the user's own, $XDG_DATA_HOME/quilmap/ ($HOME/.local/share/quilmap/ when
+// XDG_DATA_HOME is unset or not absolute), created on first use.
 std::string ProgramDir();
+
+// The choice ProgramDir makes, from the binary's directory and the environment (null
+// for an unset variable); it creates nothing. An installed program with neither
+// XDG_DATA_HOME nor HOME usable falls back to the binary's directory.
+std::string ChooseProgramDir(const std::string& binaryDir, const char* quilmapHome, const char* xdgDataHome,
+                             const char* home);
 
 // A text file read line by line. Lines end at CR LF, LF or a lone CR; a Ctrl-Z byte ends
 // the file as if it were its physical end.

@@ -536,6 +536,38 @@ TEST(DosDirs, ProgramDirFromTheEnvironmentOrTheBinary) {
     }
 }
 
+TEST(DosDirs, AnInstalledProgramKeepsItsFilesInTheUsersDataDirectory) {
+    const fs::path tree = fs::temp_directory_path() / ("qm-tree-" + std::to_string(::getpid()));
+    const fs::path bin = fs::temp_directory_path() / ("qm-bin-" + std::to_string(::getpid()));
+    fs::create_directories(tree);
+    fs::create_directories(bin);
+    std::ofstream(tree / "CMakeCache.txt") << "# build tree\n";
+    const std::string treeDir = tree.string() + "/", binDir = bin.string() + "/";
+    struct Case {
+        std::string binary;
+        const char* quilmapHome;
+        const char* xdg;
+        const char* home;
+        std::string dir;
+    };
+    const Case cases[] = {
+        {binDir, "/opt/q", "/x", "/home/u", "/opt/q/"},               // QUILMAP_HOME wins
+        {treeDir, nullptr, "/x", "/home/u", treeDir},                  // a build tree
+        {treeDir, "", "/x", "/home/u", treeDir},                       // empty is unset
+        {binDir, nullptr, "/x/data", "/home/u", "/x/data/quilmap/"},   // installed
+        {binDir, nullptr, "/x/data/", "/home/u", "/x/data/quilmap/"},
+        {binDir, nullptr, nullptr, "/home/u", "/home/u/.local/share/quilmap/"},
+        {binDir, nullptr, "rel/data", "/home/u", "/home/u/.local/share/quilmap/"},  // not absolute
+        {binDir, nullptr, "", "/home/u/", "/home/u/.local/share/quilmap/"},
+        {binDir, nullptr, nullptr, nullptr, binDir},                   // nowhere else to go
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseProgramDir(c.binary, c.quilmapHome, c.xdg, c.home), c.dir)
+            << c.binary << " " << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    fs::remove_all(tree);
+    fs::remove_all(bin);
+}
+
 // --- text files ---------------------------------------------------------------------------
 
 std::vector<std::string> ReadAllLines(TextReader& reader, size_t maxLength = 255) {
