@@ -4,8 +4,9 @@
 // QUILMAP_HOME and the icon directory pointing at a scratch directory that holds the icon
 // files); an icon file is drawn by "1I", by a button and by glyphput.
 //
-// For each case: no crash (the sanitizer build of `make test` runs this suite too), a time
-// bound and a bound on the growth of the process's peak resident memory. The bounds catch
+// For each case: no crash (the sanitizer build of `make test` runs this suite too), a bound
+// on the processor time it uses (not wall-clock time, which other work on the machine
+// stretches) and one on the growth of the process's peak resident memory. The bounds catch
 // runaway loops and allocations, and commands that cost far more than their few bytes
 // should; they are not speed tests. Under the sanitizers everything is slower and bigger
 // (shadow memory, the quarantine of freed blocks), so both bounds are scaled there.
@@ -15,7 +16,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +55,6 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 // --- bounds ------------------------------------------------------------------------------
 
@@ -117,18 +117,26 @@ double PeakRss() {
     return static_cast<double>(usage.ru_maxrss) * 1024;
 }
 
+// The processor time this process has used: other work on the machine (parallel tests,
+// builds) does not count against a case, as wall-clock time would.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct Cost {
-    double seconds = 0;
+    double seconds = 0;  // processor time
     double peakGrowth = 0;  // bytes
 };
 
 Cost Measure(const std::function<void()>& run) {
     ResetPeakRss();
     const double before = PeakRss();
-    const auto t0 = Clock::now();
+    const double t0 = CpuSeconds();
     run();
     Cost cost;
-    cost.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    cost.seconds = CpuSeconds() - t0;
     cost.peakGrowth = PeakRss() - before;
     return cost;
 }
