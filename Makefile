@@ -101,13 +101,14 @@ bench: build
 	@$(BUILD_DIR)/graphics-bench
 	@$(BUILD_DIR)/scene-bench
 	@$(BUILD_DIR)/replay-bench
+	@$(BUILD_DIR)/editor-bench
 
 # Every benchmark in a Release build, collected with the figures' goals into
 # bench/README.md (bench/report.sh).
 .PHONY: bench-report
 bench-report: setup
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target graphics-bench scene-bench replay-bench qm-window-demo
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target graphics-bench scene-bench replay-bench editor-bench qm-window-demo quilmap
 	@sh bench/report.sh $(BUILD_DIR) bench/README.md
 
 clean:

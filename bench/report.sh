@@ -15,7 +15,7 @@ if [ $# -ne 2 ]; then
 fi
 build=$1
 output=$2
-for program in graphics-bench scene-bench replay-bench qm-window-demo; do
+for program in graphics-bench scene-bench replay-bench editor-bench qm-window-demo quilmap; do
     if [ ! -x "$build/$program" ]; then
         echo "bench-report: $build/$program is missing; build the tree first" >&2
         exit 1
@@ -70,6 +70,7 @@ run() {
 run graphics-bench "$build/graphics-bench"
 run scene-bench "$build/scene-bench"
 run replay-bench "$build/replay-bench"
+run editor-bench "$build/editor-bench"
 
 # --- a waiting program's processor use -----------------------------------------------------
 # qm-window-demo opens its window, draws and waits for a key. Its user and system time are
@@ -125,15 +126,62 @@ measure_idle() {
     kill "$demo_pid" 2>/dev/null || true
     wait "$demo_pid" 2>/dev/null || true
     demo_pid=""
+    idle_result "qm-window-demo waiting for a key in its window (SDL under Xvfb), over %.1f s after 2 s of start-up" \
+        "$ticks0" "$ticks1" "$t0" "$t1"
+    measure_editor_idle "$display"
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=""
+}
+
+# One result line: the share of a core between two readings of a program's ticks.
+idle_result() {
     hz=$(getconf CLK_TCK)
-    awk -v a="$ticks0" -v b="$ticks1" -v t0="$t0" -v t1="$t1" -v hz="$hz" 'BEGIN {
+    awk -v what="$1" -v a="$2" -v b="$3" -v t0="$4" -v t1="$5" -v hz="$hz" 'BEGIN {
         share = (b - a) / hz / (t1 - t0) * 100
-        printf "RESULT\tidle\tqm-window-demo waiting for a key in its window (SDL under Xvfb), over %.1f s after 2 s of start-up\t%.2f\t%% of a core\t<= 1\t%s\n", t1 - t0, share, share <= 1 ? "ok" : "MISSED"
-        printf "NOTE\tidle\tUser and system time from /proc, counted in ticks of 1/%d s: %d ticks in %.1f s.\n", hz, b - a, t1 - t0
+        printf "RESULT\tidle\t" what "\t%.2f\t%% of a core\t<= 1\t%s\n", t1 - t0, share, share <= 1 ? "ok" : "MISSED"
+        printf "NOTE\tidle\t" what ": user and system time from /proc, counted in ticks of 1/%d s: %d ticks.\n", t1 - t0, hz, b - a
     }' >>"$results"
+}
+
+# The editor itself, waiting on each of its screens: started in its window on the same
+# virtual X server (with a configuration of its own, so that it asks nothing), taken past
+# the title by a click and to the drawing screen by T, with xdotool.
+measure_editor_idle() {
+    if ! command -v xdotool >/dev/null 2>&1; then
+        note_idle "The editor was not measured: xdotool is not installed (make setup installs it)."
+        return 0
+    fi
+    mkdir -p "$work/home"
+    printf '\r\n79\r\n' >"$work/home/quilmap.cfg"
+    echo "bench-report: the editor waiting on its menu and drawing screens under Xvfb (30 s)"
+    DISPLAY=":$1" QUILMAP_HOME="$work/home" QUILMAP_BACKEND=window "$build/quilmap" /Q >"$work/editor.log" 2>&1 &
+    demo_pid=$!
+    sleep 3
+    DISPLAY=":$1" xdotool mousemove 10 10 click 1 >/dev/null 2>&1 || true
+    for screen in "menu screen" "drawing screen"; do
+        sleep 2
+        if [ ! -r "/proc/$demo_pid/stat" ]; then
+            note_idle "The editor was not measured: it ended early ($(head -n 1 "$work/editor.log"))."
+            demo_pid=""
+            return 0
+        fi
+        ticks0=$(cpu_ticks "$demo_pid" 2>/dev/null || true)
+        t0=$(now)
+        sleep 10
+        ticks1=$(cpu_ticks "$demo_pid" 2>/dev/null || true)
+        t1=$(now)
+        if [ -z "$ticks0" ] || [ -z "$ticks1" ]; then
+            note_idle "The editor was not measured: it ended during the measurement."
+            demo_pid=""
+            return 0
+        fi
+        idle_result "The editor waiting on its $screen (SDL under Xvfb), over %.1f s" "$ticks0" "$ticks1" "$t0" "$t1"
+        DISPLAY=":$1" xdotool key t >/dev/null 2>&1 || true
+    done
+    kill "$demo_pid" 2>/dev/null || true
+    wait "$demo_pid" 2>/dev/null || true
+    demo_pid=""
 }
 measure_idle
 # Other work on the machine shows in the figures; the load at both ends says whether there was any.
@@ -197,9 +245,9 @@ END {
     print ""
     print "| Measurement | Result | Goal | |"
     print "|---|---:|---|---|"
-    split("graphics scene memory replay idle", order, " ")
+    split("graphics scene memory replay editor idle", order, " ")
     met = 0; missed = 0
-    for (k = 1; k <= 5; ++k) {
+    for (k = 1; k <= 6; ++k) {
         s = order[k]
         for (i = 1; i <= nres[s]; ++i) {
             if (rgoal[s, i] == "-") continue
@@ -225,8 +273,10 @@ END {
         for (i = 1; i <= nrow["replay"]; ++i) print rows["replay", i]
         print ""
     }
+    section("editor", "The editor", \
+        "`bench/editor_bench.cpp`: the editor driven headless by input scripts, as a user works it. One rubber-band step of each tool (the band taken away and drawn again where the pointer moved), the menu screen drawn, and Load and Undo of a 100 KB scene with its replay. Goals: a step within 1 ms, the menu screen within 5 ms, Load and Undo within 10 ms.")
     section("idle", "A waiting program", \
-        "The processor time of a program that waits for a key: `qm-window-demo` opens its window through the window back end (SDL) on a virtual X server, draws a picture and waits. Goal: at most 1% of one core.")
+        "The processor time of programs that wait: `qm-window-demo` opens its window through the window back end (SDL) on a virtual X server, draws a picture and waits for a key; the editor waits on its menu screen and on its drawing screen. Goal: at most 1% of one core.")
 }
 ' "$results" >"$work/README.md"
 

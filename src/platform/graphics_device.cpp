@@ -419,7 +419,9 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
     const int last = std::min(steps, majorStep > 0 ? clipHigh - majorStart : majorStart - clipLow);
     if (first > last) return;
     const int64_t twoMinor = 2 * static_cast<int64_t>(minor), twoMajor = 2 * static_cast<int64_t>(major);
-    const int64_t moved = major == 0 ? 0 : (twoMinor * first + major) / twoMajor;
+    // (A line that starts inside the clip rectangle, the usual case, has moved no times:
+    // the division is spared.)
+    const int64_t moved = major == 0 || first == 0 ? 0 : (twoMinor * first + major) / twoMajor;
     int err = static_cast<int>(twoMinor - major + twoMinor * first - twoMajor * moved);
     int x = x0, y = y0;
     if (xMajor) {
