@@ -335,6 +335,18 @@ TEST(LoadIcon, AMissingFileNamesTheSecondPlaceSearched) {
     ExpectBackOnTheMenu(e);
 }
 
+TEST(LoadIcon, AnIconWiderThanTheRoomRightOfTheViewportIsRefused) {
+    ScratchDir dir;
+    const ProgramHome home(dir.Path("home"));
+    dir.Write("home/WIDE.icn", SolidIcon(24, 2, 3));
+    Editor e(ClickMenu(kLoadIconButton) + Type("wide"));
+    e.ctx.text.viewport = {620, 0, 639, 349};
+    e.Run();
+    EXPECT_TRUE(Recorded(e.ctx.scene).empty());
+    EXPECT_TRUE(test::ShowsText(e.g, 1, 0, 0, "The icon is to wide to fit into the graphic viewport.", 15, 0));
+    ExpectBackOnTheMenu(e);
+}
+
 // --- view clipboard -------------------------------------------------------------------
 
 TEST(ViewClipboard, ShowsTheImageAloneUntilAClickThenTheSceneAgain) {
@@ -406,6 +418,13 @@ TEST(Buttons, TheLastButtonSizeAndOneStyleForTwoButtons) {
     no.Run();
     EXPECT_EQ(Recorded(no.ctx.scene).back(), ButtonCmd(100, 100, 111, 106, 0, "<>B<>"));
     EXPECT_EQ(Recorded(no.ctx.scene).size(), 4u);
+}
+
+TEST(Buttons, UndoTakesAwayTheButtonWithItsStyle) {
+    Editor e(ClickMenu(kButtonButton) + Drag(10, 10, 60, 30) + Type("A") + "key U\nwait 2000\n");
+    e.Run();
+    EXPECT_TRUE(Recorded(e.ctx.scene).empty());
+    EXPECT_EQ(e.g.PixelAt(0, 20, 20), 0);
 }
 
 TEST(Buttons, AChangedPanelWritesANewStyleBeforeTheNextButton) {
