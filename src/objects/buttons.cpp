@@ -469,8 +469,12 @@ void CaptureButton(Context& ctx) {
         SetPointerPosition(ctx, 0, 0);
         const int e = (c.flags & kButtonBevel) ? c.bevelSize : 0;
         PollMouse(ctx);
+        // The outline waits for a place where the whole face fits on the screen; a face
+        // larger than the screen (an icon file may claim any size) fits nowhere and is
+        // placed wherever the click comes, clipped as any drawing is.
+        const bool fitsSomewhere = w <= 639 && h <= 349;
         while (!m.left && !m.right) {
-            while (m.x + w > 639 || m.y + h > 349) PollMouse(ctx);
+            while (fitsSomewhere && (m.x + w > 639 || m.y + h > 349)) PollMouse(ctx);
             x0 = m.x;
             y0 = m.y;
             g.Rectangle(x0 - e, y0 - e, x0 + w + e, y0 + h + e);
@@ -528,6 +532,7 @@ void CaptureButton(Context& ctx) {
     ctx.playbackMode = false;
     OpenCommand(ctx.scene);
     g.SetActivePage(1);
+    ApplyMenuAttributes(ctx);  // the button left the scene's attributes on the device
     ShowButtonStyle(ctx);
     ShowPointer(ctx);
 }

@@ -458,6 +458,18 @@ TEST(Buttons, AnIconButtonIsPlacedAtTheIconsSize) {
     EXPECT_EQ(e.g.PixelAt(0, 62, 64), 0);
 }
 
+TEST(Buttons, AnIconLargerThanTheScreenIsPlacedWhereClicked) {
+    // It fits nowhere: waiting for a place where it fits would wait for ever.
+    ScratchDir dir;
+    dir.Write("wide.icn", SolidIcon(1000, 2, 9));
+    Editor e(ClickMenu(kPanel + kTypeItem) + ClickMenu(kButtonButton) + Type("wide") + "move 50 60\nwait 20\n" +
+             Click(50, 60) + Type(""));
+    e.Run();
+    EXPECT_EQ(Recorded(e.ctx.scene).back(), ButtonCmd(50, 60, 999, 1, 0, "WIDE.ICN<><>"));
+    EXPECT_EQ(e.g.PixelAt(0, 50, 60), 0);  // PutImage draws no image without room to its right
+    ExpectBackOnTheMenu(e);
+}
+
 TEST(Buttons, AMouseButtonAsksForTheHostTextAndTheHotKey) {
     Editor e(ClickMenu(kPanel + kMouseItem) + ClickMenu(kButtonButton) + Drag(10, 10, 60, 30) + Type("Cancel!") +
              Type("HELLO|") + "key a\nwait 50\n");
