@@ -105,6 +105,20 @@ TEST(CopyToClipboard, RecordsTheOrderedRegionAndCopiesIt) {
     ExpectBackOnTheMenu(e);
 }
 
+TEST(CopyToClipboard, CoordinatesAreRelativeToTheGraphicsViewport) {
+    // The mouse is held inside the viewport: a drag that leaves it stops at its edge.
+    Editor e(ClickMenu(kCopyButton) + Drag(150, 100, 500, 150) + Click(200, 120, "right"));
+    e.ctx.text.viewport = {100, 50, 400, 300};
+    PaintScene(e);
+    e.Run();
+    EXPECT_EQ(Recorded(e.ctx.scene), Commands{"!|1C" + M2(50) + M2(50) + M2(300) + M2(100) + "0"});
+    GraphicsDevice copy;
+    copy.InitGraph();
+    copy.PutImage(0, 0, e.ctx.clipboard.image, CopyPut);
+    for (int x = 0; x <= 250; x += 10) ASSERT_EQ(copy.PixelAt(0, x, 0), e.g.PixelAt(0, 150 + x, 100)) << x;
+    ExpectBackOnTheMenu(e);
+}
+
 TEST(CopyToClipboard, AnOutlineStopsGrowingAtTheAreaLimit) {
     struct Case {
         const char* name;
