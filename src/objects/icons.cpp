@@ -12,6 +12,12 @@
 // - Only ordinary files are read as icons (never a directory or a pipe).
 // A file shorter than its four header bytes loaded with the clipboard flag leaves the
 // clipboard empty: the clipboard never holds a block without its dimensions.
+//
+// From the menu, the user names the files. "1W" writes under the typed name and
+// extension, any extension, but always in the program's directory: a directory typed
+// with the name is dropped, so no answer writes anywhere else (and the same link, file
+// type and attribute tests apply). "1I" looks up the typed name and extension alone, in
+// the two places replay looks, so the scene finds again what the editor found.
 #include "objects/icons.h"
 
 #include <fcntl.h>
