@@ -13,6 +13,7 @@
 #include "editor/help_title.h"
 #include "editor/menu_commands.h"
 #include "editor/menu_screen.h"
+#include "editor/object_commands.h"
 #include "editor/pointer.h"
 #include "platform/keyboard.h"
 
@@ -95,6 +96,13 @@ MenuCommand MenuCommandFor(int index) {
         case 3: return UndoCommand;
         case 4: return NewCommand;
         case 5: return QuitCommand;
+        case 153: return CopyToClipboardMenuCommand;
+        case 154: return PasteClipboardMenuCommand;
+        case 155: return LoadIconMenuCommand;
+        case 156: return WriteIconMenuCommand;
+        case 157: return ViewClipboardCommand;
+        case 160: return CreateButtonCommand;
+        case 162: return CopyRegionMenuCommand;
         default: break;
     }
     if (index >= kFirstColourHotspot && index < kFirstColourHotspot + 16) return DrawingColourCommand;
@@ -103,6 +111,7 @@ MenuCommand MenuCommandFor(int index) {
     if (index >= kFirstFillColourHotspot && index < kFirstFillColourHotspot + 16) return FillColourCommand;
     if (index >= kFontHotspot && index <= kDirectionHotspot) return LineFillTextCommand;
     if (index >= kFirstToolHotspot && index <= kLastToolHotspot) return ToolCommand;
+    if (index >= kFirstButtonPanelHotspot && index <= kLastButtonPanelHotspot) return ButtonPanelCommand;
     return nullptr;
 }
 

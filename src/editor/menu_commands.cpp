@@ -32,40 +32,6 @@ constexpr int kTextTool = 8;
 
 const Hotspot& HotspotAt(Context& ctx, int index) { return ctx.hotspots.entries[static_cast<size_t>(index)]; }
 
-void PressHotspot(Context& ctx, int index) {
-    const Hotspot& h = HotspotAt(ctx, index);
-    DrawSunkenFrame(ctx, h.x1, h.y1, h.x2, h.y2);
-    ClickSound(ctx.machine, ctx.settings.adlibInUse);
-}
-
-void ReleaseHotspot(Context& ctx, int index) {
-    const Hotspot& h = HotspotAt(ctx, index);
-    DrawRaisedFrame(ctx, h.x1, h.y1, h.x2, h.y2);
-}
-
-void AwaitRelease(Context& ctx, int index) {
-    const Hotspot& h = HotspotAt(ctx, index);
-    PollMouse(ctx);
-    while (ctx.mouse.left && ctx.mouse.x >= h.x1 && ctx.mouse.x <= h.x2 && ctx.mouse.y >= h.y1 && ctx.mouse.y <= h.y2)
-        PollMouse(ctx);
-    ReleaseHotspot(ctx, index);
-    ctx.lastHotspot = kHotspotReleased;
-}
-
-// Where a command was clicked: the pointer goes back there when the command ends.
-struct ClickPoint {
-    int x, y;
-    explicit ClickPoint(const Context& ctx) : x(ctx.mouse.x), y(ctx.mouse.y) {}
-
-    void Return(Context& ctx) const { SetPointerPosition(ctx, x, y); }
-    void ReturnWithLimits(Context& ctx) const {
-        SetPointerLimits(ctx, 0, 639, 9, 349);
-        SetPointerPosition(ctx, x, y);
-        ctx.mouse.x = static_cast<uint16_t>(x);
-        ctx.mouse.y = static_cast<uint16_t>(y);
-    }
-};
-
 // A message in the status line, white on black.
 void StatusMessage(Context& ctx, const std::string& text) {
     GraphicsDevice& g = ctx.machine.gfx;
@@ -102,6 +68,37 @@ std::optional<std::string> FindSceneFile(std::string& name) {
 bool Writable(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
 
 }  // namespace
+
+void PressHotspot(Context& ctx, int index) {
+    const Hotspot& h = HotspotAt(ctx, index);
+    DrawSunkenFrame(ctx, h.x1, h.y1, h.x2, h.y2);
+    ClickSound(ctx.machine, ctx.settings.adlibInUse);
+}
+
+void ReleaseHotspot(Context& ctx, int index) {
+    const Hotspot& h = HotspotAt(ctx, index);
+    DrawRaisedFrame(ctx, h.x1, h.y1, h.x2, h.y2);
+}
+
+void AwaitRelease(Context& ctx, int index) {
+    const Hotspot& h = HotspotAt(ctx, index);
+    PollMouse(ctx);
+    while (ctx.mouse.left && ctx.mouse.x >= h.x1 && ctx.mouse.x <= h.x2 && ctx.mouse.y >= h.y1 && ctx.mouse.y <= h.y2)
+        PollMouse(ctx);
+    ReleaseHotspot(ctx, index);
+    ctx.lastHotspot = kHotspotReleased;
+}
+
+ClickPoint::ClickPoint(const Context& ctx) : x(ctx.mouse.x), y(ctx.mouse.y) {}
+
+void ClickPoint::Return(Context& ctx) const { SetPointerPosition(ctx, x, y); }
+
+void ClickPoint::ReturnWithLimits(Context& ctx) const {
+    SetPointerLimits(ctx, 0, 639, 9, 349);
+    SetPointerPosition(ctx, x, y);
+    ctx.mouse.x = static_cast<uint16_t>(x);
+    ctx.mouse.y = static_cast<uint16_t>(y);
+}
 
 void LoadCommand(Context& ctx, int index) {
     const ClickPoint click(ctx);

@@ -10,6 +10,22 @@ namespace qm {
 
 struct Context;
 
+// The steps the menu commands share, for the hotspot of table position index: the press
+// (sunken frame and click), the release (raised frame), and the wait for the button to
+// come up or leave the hotspot, after which the same hotspot may fire again.
+void PressHotspot(Context& ctx, int index);
+void ReleaseHotspot(Context& ctx, int index);
+void AwaitRelease(Context& ctx, int index);
+
+// Where a command was clicked: the pointer goes back there when the command ends, with
+// the menu screen's limits and the mouse state too where the command says so.
+struct ClickPoint {
+    int x, y;
+    explicit ClickPoint(const Context& ctx);
+    void Return(Context& ctx) const;
+    void ReturnWithLimits(Context& ctx) const;
+};
+
 void LoadCommand(Context& ctx, int index);
 void SaveCommand(Context& ctx, int index);
 void EditCommand(Context& ctx, int index);

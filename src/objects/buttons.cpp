@@ -23,6 +23,9 @@
 
 #include "context.h"
 #include "commands/draw_state.h"
+#include "commands/shapes.h"
+#include "editor/dialogs.h"
+#include "editor/menu_screen.h"
 #include "editor/pointer.h"
 #include "objects/icons.h"
 #include "objects/mouse_regions.h"
@@ -337,6 +340,203 @@ void PlayButton(Context& ctx) {
     RestoreDrawState(ctx);
 }
 
+// A text as the editor writes it into "1U": a backslash before each "!", "\" and "|".
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '!' || c == '\\' || c == '|') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The type of a style, tested in the order the drawing tests it.
+bool IsClip(const ButtonStyle& s) { return (s.flags & kButtonClip) != 0; }
+bool IsIcon(const ButtonStyle& s) { return !IsClip(s) && (s.flags & kButtonIcon) != 0; }
+bool IsPlain(const ButtonStyle& s) { return !IsClip(s) && !IsIcon(s) && (s.flags & kButtonPlain) != 0; }
+
+// The outline of a button being placed or dragged, in XOR with the cursor hidden.
+void Outline(Context& ctx, int x0, int y0, int x1, int y1) {
+    HidePointer(ctx);
+    ctx.machine.gfx.Rectangle(x0, y0, x1, y1);
+    ShowPointer(ctx);
+}
+
+// "1U" from the menu. A plain button's face is dragged out with the left button (the
+// bevel, when there is one, inside the dragged rectangle); an icon or clipboard button,
+// or a plain one of the last button's size, is placed as a fixed outline by a click. Then
+// the label, and for a mouse button its text for the host and its hot key, are asked for;
+// the button is drawn by playing back its own command.
+void CaptureButton(Context& ctx) {
+    GraphicsDevice& g = ctx.machine.gfx;
+    MouseState& m = ctx.mouse;
+    ButtonState& buttons = ctx.buttons;
+    CommandBuffer& b = ctx.scene.buffer;
+    HidePointer(ctx);
+    AppendText(b, "!|");
+    FontStyleCommand(ctx);  // a "Y" first when the text style must change
+    g.SetColor(15);
+    const ButtonStyle c = buttons.style[kChosen];
+    std::string iconName, label, host;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, w = 0, h = 0;
+
+    bool lastSize = false;
+    if (IsPlain(c) && buttons.lastWidth > 1 && buttons.lastHeight > 1) {
+        ShowPointer(ctx);
+        lastSize = AskYesNo(ctx, "Use last button size?");
+        HidePointer(ctx);
+    }
+    if (IsIcon(c)) {
+        std::string typed = PromptLine(ctx, "Enter Icon filename:");
+        if (dos::FSplit(typed).ext.empty()) typed += ".icn";
+        const dos::PathParts parts = dos::FSplit(typed);
+        iconName = parts.name + parts.ext;
+        for (char& ch : iconName) ch = static_cast<char>(UpperAscii(static_cast<uint8_t>(ch)));
+        std::optional<std::vector<uint8_t>> block = ReadIconFile(typed);
+        if (!block) block = ReadIconFile(ctx.settings.iconPath + typed);
+        uint16_t iw = 0, ih = 0;
+        if (!block || !IconDimensions(*block, iw, ih)) {
+            ShowPointer(ctx);
+            g.SetFillStyle(SolidFill, 0);
+            g.Bar(0, 0, 639, 8);
+            g.SetColor(15);
+            g.OutTextXY(0, 0, "Icon " + iconName + " Not found.");
+            b.length = 0;  // the "!|" opened for the button goes
+            b.overflowed = false;
+            return;
+        }
+        w = iw;
+        h = ih;
+    }
+    if (IsClip(c)) {
+        w = ctx.clipboard.width;
+        h = ctx.clipboard.height;
+    }
+
+    const GraphicsViewport& vp = ctx.text.viewport;
+    g.SetVisualPage(0);
+    g.SetActivePage(0);
+    SetCursorPage(ctx, 0);
+    ctx.editorMode = 0;
+    SetWriteModeTracked(ctx, XorPut);
+    g.SetLineStyle(SolidLn, 0, NormWidth);
+    SetPointerLimits(ctx, vp.left, vp.right, vp.top, vp.bottom);
+    g.SetViewPort(vp.left, vp.top, vp.right, vp.bottom, true);
+    do PollMouse(ctx);
+    while (m.left || m.right);
+    ShowPointer(ctx);
+    if (lastSize) {
+        w = buttons.lastWidth - 1;
+        h = buttons.lastHeight - 1;
+    }
+
+    if (IsPlain(c) && !lastSize) {
+        do PollMouse(ctx);
+        while (!m.left);
+        x0 = m.x;
+        y0 = m.y;
+        x1 = x0;
+        y1 = y0;
+        while (m.left) {
+            x1 = m.x;
+            y1 = m.y;
+            Outline(ctx, x0, y0, x1, y1);
+            do PollMouse(ctx);
+            while (m.left && m.x == x1 && m.y == y1);
+            if (c.flags & kButtonStamp) {
+                const auto tooLarge = [&] {
+                    const uint32_t area = static_cast<uint32_t>(std::abs(m.y - y0) + 1) *
+                                          static_cast<uint32_t>(std::abs(m.x - x0) + 1) / 2;
+                    return area + 7 > 65000;
+                };
+                while (tooLarge()) PollMouse(ctx);
+            }
+            Outline(ctx, x0, y0, x1, y1);
+        }
+        if (x0 > x1) std::swap(x0, x1);
+        if (y0 > y1) std::swap(y0, y1);
+        ++x1;
+        ++y1;
+        const int bevel = c.bevelSize;
+        if ((c.flags & kButtonBevel) && x1 - x0 > bevel && y1 - y0 > bevel) {
+            x0 += bevel;
+            y0 += bevel;
+            x1 -= bevel;
+            y1 -= bevel;
+        }
+    } else {
+        HidePointer(ctx);
+        SetPointerPosition(ctx, 0, 0);
+        const int e = (c.flags & kButtonBevel) ? c.bevelSize : 0;
+        PollMouse(ctx);
+        // The outline waits for a place where the whole face fits on the screen; a face
+        // larger than the screen (an icon file may claim any size) fits nowhere and is
+        // placed wherever the click comes, clipped as any drawing is.
+        const bool fitsSomewhere = w <= 639 && h <= 349;
+        while (!m.left && !m.right) {
+            while (fitsSomewhere && (m.x + w > 639 || m.y + h > 349)) PollMouse(ctx);
+            x0 = m.x;
+            y0 = m.y;
+            g.Rectangle(x0 - e, y0 - e, x0 + w + e, y0 + h + e);
+            do PollMouse(ctx);
+            while (m.x == x0 && m.y == y0 && !m.left && !m.right);
+            g.Rectangle(x0 - e, y0 - e, x0 + w + e, y0 + h + e);
+        }
+        ShowPointer(ctx);
+        x1 = w;
+        y1 = h;
+        if (lastSize) {
+            x1 = x0 + buttons.lastWidth;
+            y1 = y0 + buttons.lastHeight;
+        }
+    }
+
+    HidePointer(ctx);
+    SetPointerLimits(ctx, 0, 639, 9, 349);
+    g.SetViewPort(0, 0, 639, 349, true);
+    do PollMouse(ctx);
+    while (m.left || m.right);
+    SetWriteModeTracked(ctx, CopyPut);
+    g.SetVisualPage(1);
+    g.SetActivePage(1);
+    SetCursorPage(ctx, 1);
+    ctx.editorMode = 1;
+
+    label = Escaped(PromptLine(ctx, "Button label:"));
+    int hotKey = 0;
+    if (c.flags & kButtonMouse) {
+        host = Escaped(PromptLine(ctx, "Text to be transmitted when clicked:"));
+        g.Bar(0, 0, 639, 8);
+        while (KeyWaiting(ctx)) ctx.machine.ReadKey();
+        g.SetColor(15);
+        g.OutTextXY(0, 0, "Enter character to activate button:");
+        hotKey = ctx.machine.ReadKey();
+        if (hotKey == 0 && KeyWaiting(ctx)) ctx.machine.ReadKey();  // an extended key: no hot key
+    }
+
+    AppendText(b, "1U");
+    for (const int v : {x0, y0, x1, y1, hotKey}) AppendMega2(b, static_cast<unsigned>(v));
+    AppendText(b, "00");
+    AppendText(b, iconName);
+    AppendText(b, "<>");
+    AppendText(b, label);
+    AppendText(b, "<>");
+    AppendText(b, host);
+
+    b.cursor = 4;  // on the command letter
+    g.SetActivePage(0);
+    g.SetViewPort(vp.left, vp.top, vp.right, vp.bottom, true);
+    ctx.playbackMode = true;
+    PlayButton(ctx);
+    g.SetViewPort(0, 0, 639, 349, true);
+    ctx.playbackMode = false;
+    OpenCommand(ctx.scene);
+    g.SetActivePage(1);
+    ApplyMenuAttributes(ctx);  // the button left the scene's attributes on the device
+    ShowButtonStyle(ctx);
+    ShowPointer(ctx);
+}
+
 }  // namespace
 
 void ResetButtons(Context& ctx, int half) {
@@ -378,8 +578,27 @@ bool StyleDiffers(ButtonState& buttons) {
 
 // "1B": the 14 values of the style; six reserved digits follow, which are not read.
 void ButtonStyleCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;  // recorded by the editor's button command
     CommandBuffer& buffer = ctx.scene.buffer;
+    if (!ctx.playbackMode) {
+        // The chosen style is recorded and played back from its own text, which makes it
+        // the style in effect.
+        const ButtonStyle& c = ctx.buttons.style[kChosen];
+        AppendText(buffer, "!|1B");
+        AppendMega2(buffer, c.faceWidth);
+        AppendMega2(buffer, c.faceHeight);
+        AppendMega2(buffer, c.orientation);
+        AppendMega4(buffer, c.flags);
+        for (const uint16_t v : {c.bevelSize, c.labelColour, c.shadowColour, c.brightColour, c.darkColour,
+                                 c.surfaceColour, c.group, c.flags2, c.underlineColour, c.cornerColour})
+            AppendMega2(buffer, v);
+        AppendText(buffer, "000000");
+        buffer.cursor = 4;  // on the command letter
+        ctx.playbackMode = true;
+        ButtonStyleCommand(ctx);
+        ctx.playbackMode = false;
+        OpenCommand(ctx.scene);
+        return;
+    }
     ButtonStyle& s = InEffect(ctx);
     s.faceWidth = ReadMega2(buffer);
     s.faceHeight = ReadMega2(buffer);
@@ -396,7 +615,10 @@ void ButtonStyleCommand(Context& ctx) {
 }
 
 void ButtonCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;  // recorded by the editor's button command
+    if (!ctx.playbackMode) {
+        CaptureButton(ctx);
+        return;
+    }
     PlayButton(ctx);
 }
 

@@ -12,6 +12,12 @@
 // - Only ordinary files are read as icons (never a directory or a pipe).
 // A file shorter than its four header bytes loaded with the clipboard flag leaves the
 // clipboard empty: the clipboard never holds a block without its dimensions.
+//
+// From the menu, the user names the files. "1W" writes under the typed name and
+// extension, any extension, but always in the program's directory: a directory typed
+// with the name is dropped, so no answer writes anywhere else (and the same link, file
+// type and attribute tests apply). "1I" looks up the typed name and extension alone, in
+// the two places replay looks, so the scene finds again what the editor found.
 #include "objects/icons.h"
 
 #include <fcntl.h>
@@ -25,9 +31,13 @@
 #include <utility>
 
 #include "context.h"
+#include "editor/dialogs.h"
+#include "editor/pointer.h"
+#include "objects/clipboard.h"
 #include "platform/dos.h"
 #include "scene/meganum.h"
 #include "scene/scene.h"
+#include "sound/adlib.h"
 
 namespace qm {
 
@@ -92,6 +102,133 @@ bool WriteInProgramDir(const std::string& name, std::span<const uint8_t> bytes) 
     return ok;
 }
 
+// A message in the status line of the menu screen, white on black.
+void StatusLine(Context& ctx, const std::string& text) {
+    GraphicsDevice& g = ctx.machine.gfx;
+    g.SetFillStyle(SolidFill, 0);
+    g.Bar(0, 0, 639, 8);
+    g.SetColor(15);
+    g.OutTextXY(0, 0, text);
+}
+
+// The name and extension of what a user typed, any directory or drive dropped.
+std::string NameAndExtension(const std::string& typed) {
+    const dos::PathParts parts = dos::FSplit(typed);
+    return parts.name + parts.ext;
+}
+
+// "1W" from the menu: the clipboard is written under the name typed, in the program's
+// directory whatever directory was typed with it; ".icn" is added to a name without an
+// extension.
+void CaptureWriteIcon(Context& ctx) {
+    HidePointer(ctx);
+    std::string name = NameAndExtension(PromptLine(ctx, "Filename:"));
+    if (dos::FSplit(name).ext.empty() && IsBareFileName(name)) name += ".icn";
+    const Clipboard& clipboard = ctx.clipboard;
+    const size_t length = std::min<size_t>(clipboard.size, clipboard.image.size());
+    if (!IsBareFileName(name) || !WriteInProgramDir(name, std::span<const uint8_t>(clipboard.image.data(), length))) {
+        ErrorSound(ctx.machine, ctx.settings.adlibInUse);
+        StatusLine(ctx, "Write error.");
+    } else {
+        CommandBuffer& b = ctx.scene.buffer;
+        AppendText(b, "!|1W0");
+        AppendText(b, name);
+        OpenCommand(ctx.scene);
+        SuccessSound(ctx.machine, ctx.settings.adlibInUse);
+        ctx.shownHint = kNoHint;
+    }
+    ShowPointer(ctx);
+}
+
+// "1I" from the menu (which hides the cursor around it): the icon file typed, looked up
+// by its name and extension alone, follows the mouse as an outline and is drawn where
+// the left button is pressed, in the write mode chosen, and loaded into the clipboard
+// too when the user asks.
+void CaptureLoadIcon(Context& ctx) {
+    GraphicsDevice& g = ctx.machine.gfx;
+    MouseState& m = ctx.mouse;
+    const std::string typed = PromptLine(ctx, "Filename:");
+    g.SetFillStyle(SolidFill, 0);
+    g.Bar(0, 0, 639, 8);
+    std::string name = NameAndExtension(typed);
+    const std::string ext = dos::FSplit(name).ext;
+    if (ext.empty()) name += ".icn";
+    const std::optional<std::string> path = FindIconFile(ctx, name);
+    std::optional<std::vector<uint8_t>> block;
+    if (path) block = ReadIconFile(*path);
+    uint16_t w = 0, h = 0;
+    if (!block || !IconDimensions(*block, w, h)) {
+        g.SetColor(15);
+        g.OutTextXY(0, 0, "Error:  File " + ctx.settings.iconPath + name + " not found.");
+        ErrorSound(ctx.machine, ctx.settings.adlibInUse);
+        SetPointerLimits(ctx, 0, 639, 9, 349);
+        return;
+    }
+    const GraphicsViewport& vp = ctx.text.viewport;
+    if (static_cast<uint16_t>(639 - vp.left) < w) {
+        HidePointer(ctx);
+        g.SetColor(15);
+        g.OutTextXY(0, 0, "The icon is to wide to fit into the graphic viewport.");
+        do PollMouse(ctx);
+        while (m.left);
+        ShowPointer(ctx);
+        SetPointerLimits(ctx, 0, 639, 9, 349);
+        return;
+    }
+    ShowPointer(ctx);
+    const char flag = AskYesNo(ctx, "Copy icon to the clipboard?") ? '1' : '0';
+    HidePointer(ctx);
+    g.Bar(0, 0, 639, 8);
+    ShowPointer(ctx);
+    const int operation = ChoosePutMode(ctx);
+    HidePointer(ctx);
+
+    EnterScenePage(ctx);
+    ctx.editorMode = 0;
+    const int xMax = vp.right + w > 639 ? 639 - w : vp.right;
+    SetPointerLimits(ctx, vp.left, xMax, vp.top, vp.bottom);
+    g.SetViewPort(vp.left, vp.top, vp.right, vp.bottom, true);
+    g.SetColor(15);
+    g.SetLineStyle(SolidLn, 0, NormWidth);
+    do PollMouse(ctx);
+    while (m.left);
+    int px = m.x, py = m.y;
+    while (!m.left) {
+        px = m.x, py = m.y;
+        g.Rectangle(px, py, px + w, py + h);
+        do PollMouse(ctx);
+        while (m.x == px && m.y == py && !m.left);
+        g.Rectangle(px, py, px + w, py + h);
+    }
+    do PollMouse(ctx);
+    while (m.left);
+
+    g.PutImage(px, py, *block, operation);
+    if (flag == '1') {
+        Clipboard& clipboard = ctx.clipboard;
+        ClearClipboard(clipboard);
+        clipboard.size = static_cast<uint16_t>(block->size());  // at most kIconFileCap
+        clipboard.width = w;
+        clipboard.height = h;
+        clipboard.image = std::move(*block);
+    }
+    CommandBuffer& b = ctx.scene.buffer;
+    AppendText(b, "!|1I");
+    for (const int v : {px, py, operation}) AppendMega2(b, static_cast<unsigned>(v));
+    AppendByte(b, static_cast<uint8_t>(flag));
+    AppendText(b, "10");
+    AppendText(b, ext == ".icn" || ext.empty() ? dos::FSplit(name).name : name);
+    OpenCommand(ctx.scene);
+
+    g.SetVisualPage(1);
+    g.SetActivePage(1);
+    g.SetViewPort(0, 0, 639, 349, true);
+    SetCursorPage(ctx, 1);
+    ctx.editorMode = 1;
+    SetWriteModeTracked(ctx, CopyPut);
+    SetPointerLimits(ctx, 0, 639, 9, 349);
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ReadIconFile(const std::string& path) {
@@ -135,7 +272,10 @@ bool HasIconExtension(const std::string& name) {
 }
 
 void WriteIconCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;  // captured from the menu by the editor
+    if (!ctx.playbackMode) {
+        CaptureWriteIcon(ctx);
+        return;
+    }
     if (ctx.renderOnly) return;     // a render writes no file but its picture
     const Clipboard& clipboard = ctx.clipboard;
     if (clipboard.size == 0) return;
@@ -153,7 +293,10 @@ void WriteIconCommand(Context& ctx) {
 // "1I": x, y, the operation, the clipboard flag, two reserved digits, then the file
 // name to the end of the command.
 void LoadIconCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;  // captured from the menu by the editor
+    if (!ctx.playbackMode) {
+        CaptureLoadIcon(ctx);
+        return;
+    }
     CommandBuffer& buffer = ctx.scene.buffer;
     const int x = ReadMega2(buffer);
     const int y = ReadMega2(buffer);

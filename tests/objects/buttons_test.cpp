@@ -123,12 +123,21 @@ TEST(ButtonStyleCommandTest, AFaceSizeBecomesTheLastButtonSize) {
     EXPECT_EQ(f.ctx.buttons.lastHeight, 20);
 }
 
-TEST(ButtonStyleCommandTest, DoesNothingInCaptureMode) {
+TEST(ButtonStyleCommandTest, CaptureRecordsTheChosenStyleAndPutsItInEffect) {
     Fixture f;
-    StoreCurrent(f.ctx.scene, std::span<const uint8_t>{reinterpret_cast<const uint8_t*>("!|1B0000"), 8});
-    f.ctx.scene.buffer.cursor = 4;
+    ButtonStyle& chosen = f.ctx.buttons.style[kChosen];
+    chosen.flags = kButtonPlain | kButtonBevel | kButtonSunken;
+    chosen.orientation = 4;
+    chosen.labelColour = 14;
+    chosen.flags2 = kButtonHighlight;
+    f.ctx.playbackMode = false;
     ButtonStyleCommand(f.ctx);
-    EXPECT_FALSE(f.ctx.buttons.styleIssued);
+    // 33536 = 0PVK in base 36; six reserved zeros end the command.
+    EXPECT_EQ(std::string(f.ctx.scene.head->next->View()), "!|1B0000040PVK030E080F080700020B07000000");
+    EXPECT_EQ(f.ctx.buttons.style[kInEffect], chosen);
+    EXPECT_TRUE(f.ctx.buttons.styleIssued);
+    EXPECT_FALSE(f.ctx.playbackMode);
+    EXPECT_EQ(f.ctx.scene.buffer.length, 0u);  // a fresh command is open
 }
 
 TEST(ButtonReset, ResetsOneStyleAndAlwaysTheLastSizeAndIssuedFlag) {

@@ -332,14 +332,6 @@ TEST(ClipboardPaste, IsRelativeToTheViewport) {
         for (int x = 0; x <= 3; ++x) ASSERT_EQ(p.gfx.GetPixel(110 + x, 70 + y), p.gfx.GetPixel(x, y));
 }
 
-TEST(ClipboardCommands, CaptureModeDoesNothingYet) {
-    Player p;
-    Paint(p.gfx, 0, 0, 9, 9);
-    p.ctx.playbackMode = false;
-    p.Run("!|1C" + M2(0) + M2(0) + M2(9) + M2(9) + "0", CopyToClipboardCommand);
-    EXPECT_EQ(p.ctx.clipboard.size, 0);
-}
-
 TEST(ClipboardRegionCopy, CopiesWholeByteColumnsToTheDestinationRow) {
     Player p;
     for (int x = 0; x < 24; ++x) p.gfx.PutPixel(x, 10, 1 + x % 15);
@@ -446,12 +438,9 @@ TEST_F(IconFiles, WriteOverwritesAnExistingFileInAnyCase) {
     EXPECT_EQ(FileBytes(home / "OLD.ICN"), p.ctx.clipboard.image);
 }
 
-TEST_F(IconFiles, WriteNeedsAClipboardAndPlayback) {
+TEST_F(IconFiles, WriteNeedsAClipboard) {
     Player p;
     p.Run("!|1W0empty.icn", WriteIconCommand);
-    FillClipboard(p);
-    p.ctx.playbackMode = false;
-    p.Run("!|1W0capture.icn", WriteIconCommand);
     EXPECT_TRUE(Entries(home).empty());
 }
 
@@ -697,15 +686,6 @@ TEST_F(IconFiles, HostileLoadNamesReadNothing) {
         EXPECT_EQ(p.ctx.clipboard.size, 0) << name;
     }
     EXPECT_EQ(p.gfx.PageVersion(0), version);
-}
-
-TEST_F(IconFiles, LoadInCaptureModeDoesNothingYet) {
-    WriteBytes(home / "tile.icn", SolidIcon(4, 4, 9));
-    Player p;
-    p.ctx.playbackMode = false;
-    p.Run("!|1I" + M2(0) + M2(0) + M2(0) + "110tile", LoadIconCommand);
-    EXPECT_EQ(p.gfx.GetPixel(0, 0), 0);
-    EXPECT_EQ(p.ctx.clipboard.size, 0);
 }
 
 TEST_F(IconFiles, WrittenIconsLoadBack) {
