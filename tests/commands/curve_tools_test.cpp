@@ -64,11 +64,17 @@ const Nodes kBackground = {
 struct Tool {
     std::unique_ptr<Context> ctx;
 
-    explicit Tool(const std::string& script, const Nodes& background = {}, bool fast = true) {
+    // How the pointer shows: the driver's cursor; the editor's own XOR cross (/M); the
+    // driver's cursor with the coordinate and zoom boxes.
+    enum class Pointer { Driver, OwnCross, Boxes };
+
+    explicit Tool(const std::string& script, const Nodes& background = {}, bool fast = true,
+                  Pointer pointer = Pointer::Driver) {
         // The replay's waits would take the first actions: the script starts later.
         ctx = MakeContext("wait 1000\n" + script);
         Context& c = *ctx;
         c.fastProcessor = fast;
+        c.settings.mouseCompatibility = pointer == Pointer::OwnCross;
         if (!background.empty()) {
             const std::string file = SceneFile(background);
             LoadSceneFromBytes(c.scene, {reinterpret_cast<const uint8_t*>(file.data()), file.size()});
@@ -84,6 +90,7 @@ struct Tool {
         InitMouse(c);
         c.editorMode = 0;
         c.playbackMode = false;
+        c.pointer.showCoordinates = c.pointer.zoomOn = pointer == Pointer::Boxes;
         ShowPointer(c);
     }
 
@@ -108,9 +115,13 @@ struct Tool {
         return Nodes(all.begin() + static_cast<std::ptrdiff_t>(background.size()), all.end());
     }
 
+    // The picture without the pointer and its boxes.
     std::vector<uint8_t> Page() const {
+        HidePointer(*ctx);
         const uint8_t* p = ctx->machine.gfx.PageData(0);
-        return {p, p + kPageBytes};
+        std::vector<uint8_t> page(p, p + kPageBytes);
+        ShowPointer(*ctx);
+        return page;
     }
 };
 
@@ -239,19 +250,32 @@ TEST(CurveTools, RecordTheirGesture) {
         t.Use(c.tool);
         EXPECT_EQ(t.Recorded(), c.recorded) << c.name;
         EXPECT_EQ(t.ctx->scene.buffer.length, 0u) << c.name;  // a fresh command is open
+        EXPECT_EQ(t.ctx->pointer.hideCount, 0) << c.name;     // the pointer is shown again
     }
 }
 
 // Over a picture, on a slow and a fast processor (which drags the curve along with a
-// handle): the page after the gesture is the replay of the scene, to the pixel. An
-// outline, radius line, handle or preview left behind by XOR would show.
+// handle), with each kind of pointer: the page after the gesture is the replay of the
+// scene, to the pixel. An outline, radius line, handle or preview left behind by XOR
+// would show, and so would a box restored over a drawing.
 TEST(CurveTools, LeaveNothingButTheirShape) {
-    for (const bool fast : {false, true}) {
+    struct Setting {
+        const char* name;
+        bool fast;
+        Tool::Pointer pointer;
+    };
+    const Setting settings[] = {
+        {"slow", false, Tool::Pointer::Driver},
+        {"fast", true, Tool::Pointer::Driver},
+        {"own cross", true, Tool::Pointer::OwnCross},
+        {"boxes", true, Tool::Pointer::Boxes},
+    };
+    for (const Setting& s : settings) {
         for (const Gesture& c : Gestures()) {
-            Tool t(c.script, kBackground, fast);
+            Tool t(c.script, kBackground, s.fast, s.pointer);
             t.Use(c.tool);
-            EXPECT_EQ(t.RecordedAfter(kBackground), c.recorded) << c.name;
-            EXPECT_EQ(Differences(t.Page(), ReplayPage(t.Recorded())), 0) << c.name << (fast ? " fast" : " slow");
+            EXPECT_EQ(t.RecordedAfter(kBackground), c.recorded) << c.name << ", " << s.name;
+            EXPECT_EQ(Differences(t.Page(), ReplayPage(t.Recorded())), 0) << c.name << ", " << s.name;
         }
     }
 }
@@ -437,7 +461,11 @@ TEST(CurveTools, Pictures) {
         const size_t release = snapBefore(kRelease, 0, "_1_drag");
         snapBefore(kPress, release == std::string::npos ? 0 : release, "_2_after");
         snapBefore(kEndCurve, 0, "_3_shaped");
-        Tool t(script, kBackground);
+        // A blue bar under the shape, and yellow filling it.
+        Nodes background = kBackground;
+        background.insert(background.begin(), "!|S0101");
+        background.insert(background.begin() + 2, "!|S010E");
+        Tool t(script, background);
         t.Use(c.tool);
         EXPECT_TRUE(WritePagePng(t.ctx->machine.gfx, 0, base + "_4_end.png"));
     }
