@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <numbers>
 
 #include "commands/draw_state.h"
@@ -346,8 +347,10 @@ void CaptureBezier(Context& ctx) {
     }
     if (chordShown) g.Line(ax, ay, ex, ey);
 
-    // The inner control points at a third and two thirds of the chord.
-    PointType p[4] = {{ax, ay}, {ax + (ex - ax) / 3, ay + (ey - ay) / 3}, {ex - (ex - ax) / 3, ey - (ey - ay) / 3}, {ex, ey}};
+    // The inner control points a third of the chord from each end (the thirds truncated
+    // toward zero).
+    const int thirdX = (ex - ax) / 3, thirdY = (ey - ay) / 3;
+    PointType p[4] = {{ax, ay}, {ax + thirdX, ay + thirdY}, {ex - thirdX, ey - thirdY}, {ex, ey}};
     Handles handles = HandlesFor(p[0], p[3]);
     DrawHandles(ctx, handles, p);
     ShowPointer(ctx);
