@@ -359,13 +359,19 @@ void CaptureBezier(Context& ctx) {
     // previewed in XOR. The right button ends the curve.
     const auto previewCount = [&ctx, &p] { return segmentCount(p) * (ctx.fastProcessor ? 2 : 1); };
     int preview = previewCount();
-    while (!ctx.mouse.right) {
+    // The right button ends the curve, also when a quick click is seen down by one look
+    // at the mouse and already up by the next.
+    bool ending = ctx.mouse.right;
+    const auto noteRight = [&ctx, &ending] { ending = ending || ctx.mouse.right; };
+    while (!ending) {
         while (ctx.mouse.left && !ctx.mouse.right) {
             for (int j = 0; j < 4; ++j)
                 if (ctx.mouse.left && handles.Holds(p[j], MouseX(ctx), MouseY(ctx)))
                     DragControlPoint(ctx, p, j, handles, preview);
+            noteRight();
             PollMouse(ctx);
         }
+        noteRight();
         HidePointer(ctx);
         preview = previewCount();
         DrawBezier(ctx, p, preview, true);
@@ -374,11 +380,16 @@ void CaptureBezier(Context& ctx) {
             PollMouse(ctx);
             if (SpaceRead(ctx)) HandlesAwayForAMoment(ctx, handles, p, true);
         }
+        noteRight();
         PollMouse(ctx);
+        noteRight();
         HidePointer(ctx);
         DrawBezier(ctx, p, preview, true);
         ShowPointer(ctx);
-        if (SpaceRead(ctx)) HandlesAwayForAMoment(ctx, handles, p, false);
+        if (SpaceRead(ctx)) {
+            HandlesAwayForAMoment(ctx, handles, p, false);
+            noteRight();
+        }
     }
 
     // The curve itself, with the attributes in effect, and twice the count.

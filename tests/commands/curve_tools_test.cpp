@@ -223,6 +223,9 @@ std::vector<Gesture> Gestures() {
         // segment count recorded (at least 5, so 10).
         {"curve along 30 pixels", BezierCommand, Chord(100, 200, 130, 200) + kEndCurve,
          With(kCurve, "!|Z" + M2(100) + M2(200) + M2(110) + M2(200) + M2(120) + M2(200) + M2(130) + M2(200) + "A")},
+        // A quick right click, down at one look and up at the next, ends it too.
+        {"curve ended by a quick click", BezierCommand, Chord(100, 200, 130, 200) + Act("click right"),
+         With(kCurve, "!|Z" + M2(100) + M2(200) + M2(110) + M2(200) + M2(120) + M2(200) + M2(130) + M2(200) + "A")},
         {"curve from the corner", BezierCommand, Chord(0, 0, 30, 0) + kEndCurve,
          With(kCurve, "!|Z" + M2(0) + M2(0) + M2(10) + M2(0) + M2(20) + M2(0) + M2(30) + M2(0) + "A")},
         {"curve back to the corner", BezierCommand, Chord(31, 0, 0, 0) + kEndCurve,
