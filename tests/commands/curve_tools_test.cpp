@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -112,7 +113,8 @@ struct Tool {
     // The commands recorded after the background's.
     Nodes RecordedAfter(const Nodes& background) const {
         Nodes all = Recorded();
-        return Nodes(all.begin() + static_cast<std::ptrdiff_t>(background.size()), all.end());
+        const size_t skip = std::min(background.size(), all.size());
+        return Nodes(all.begin() + static_cast<std::ptrdiff_t>(skip), all.end());
     }
 
     // The picture without the pointer and its boxes.
@@ -406,7 +408,7 @@ TEST(CurveOperations, SegmentCount) {
 // --- as a user draws: the tool picked on the menu --------------------------------------------
 
 // Every curve tool picked by its button, then used on the drawing screen: each records
-// its own letter.
+// its own command (the filled circle tool an "o" with the circle's two radii).
 TEST(CurveTools, PickedOnTheMenu) {
     struct Case {
         int tool;
