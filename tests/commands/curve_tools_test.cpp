@@ -285,6 +285,27 @@ TEST(CurveTools, LeaveNothingButTheirShape) {
     }
 }
 
+// In a viewport the tools take and record coordinates relative to it, and draw there.
+TEST(CurveTools, CoordinatesAreRelativeToTheViewport) {
+    const Nodes viewport = {"!|v" + M2(100) + M2(50) + M2(500) + M2(300)};
+    const Gesture cases[] = {
+        {"circle", CircleCommand, SizeDrag(300, 200, 340, 200), With(kLine, "!|C" + kCentre + "14")},
+        {"arc", ArcCommand, SizeDrag(300, 200, 340, 200) + PointAt(340, 200, 360, 200) + PointAt(360, 200, 300, 150),
+         With(kLine, "!|A" + kCentre + M2(360) + M2(90) + "14")},
+        {"curve", BezierCommand, Chord(300, 200, 330, 200) + kEndCurve,
+         With(kCurve, "!|Z" + kCentre + M2(210) + M2(150) + M2(220) + M2(150) + M2(230) + M2(150) + "A")},
+    };
+    for (const Gesture& c : cases) {
+        Tool t(c.script, viewport);
+        t.Use(c.tool);
+        EXPECT_EQ(t.RecordedAfter(viewport), c.recorded) << c.name;
+        EXPECT_EQ(Differences(t.Page(), ReplayPage(t.Recorded())), 0) << c.name;
+    }
+    Tool t(SizeDrag(300, 200, 340, 200), viewport);
+    t.Use(CircleCommand);
+    EXPECT_EQ(t.ctx->machine.gfx.PixelAt(0, 340, 200), 15);  // screen position: the circle's right end
+}
+
 TEST(CurveTools, FullWidthParametersWithoutCompactParams) {
     Tool t(SizeDrag(200, 150, 200, 160));
     t.ctx->settings.compactParams = false;
