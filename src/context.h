@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,17 @@
 #include "scene/scene.h"
 
 namespace qm {
+
+// cos(i / 10) or sin(i / 10) for i = 0 to 20, the angle in radians: the tables of the
+// curve tools' rubber ellipses.
+inline std::array<double, 21> TenthRadianTable(bool sine) {
+    std::array<double, 21> table{};
+    for (size_t i = 0; i < table.size(); ++i) {
+        const double a = static_cast<double>(i) / 10.0;
+        table[i] = sine ? std::sin(a) : std::cos(a);
+    }
+    return table;
+}
 
 struct Context {
     explicit Context(std::unique_ptr<Machine> m) : machinePtr(std::move(m)), machine(*machinePtr) {}
@@ -44,8 +56,8 @@ struct Context {
 
     // Start-up state.
     bool fastProcessor = false;            // a processor of the 386 class or later
-    std::array<double, 21> cosTable{};     // cos(i / 10), i = 0 to 20
-    std::array<double, 21> sinTable{};     // sin(i / 10)
+    std::array<double, 21> cosTable = TenthRadianTable(false);  // cos(i / 10), i = 0 to 20
+    std::array<double, 21> sinTable = TenthRadianTable(true);   // sin(i / 10)
     bool threeButtonMouse = false;
     std::string fileSelectorPattern = "*.RIP";
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "commands/curve_tools.h"
 #include "context.h"
 #include "editor/pointer.h"
 #include "objects/text_variables.h"
@@ -217,10 +218,14 @@ void BarCommand(Context& ctx) {
 
 namespace {
 
-// The curved shapes: N parameters and one drawing call, made in copy mode.
+// The curved shapes: N parameters and one drawing call, made in copy mode; as tools,
+// the size dragged from the centre (and the angles pointed at).
 template <size_t N, typename Draw>
-void CurveCommand(Context& ctx, Draw draw) {
-    if (!ctx.playbackMode) return;  // the curve tools come with the editor
+void CurveCommand(Context& ctx, CurveTool tool, Draw draw) {
+    if (!ctx.playbackMode) {
+        CaptureCurve(ctx, tool);
+        return;
+    }
     InCopyMode(ctx, [&] {
         std::array<int, N> p{};
         for (int& v : p) v = Read(ctx);
@@ -229,35 +234,39 @@ void CurveCommand(Context& ctx, Draw draw) {
     Normalise(ctx, FullLength(N));
 }
 
-// "O" and "V" are the same drawing: an elliptical arc.
-void EllipseArc(Context& ctx) {
-    CurveCommand<6>(ctx, [](GraphicsDevice& g, const auto& p) { g.Ellipse(p[0], p[1], p[2], p[3], p[4], p[5]); });
+// "O" and "V" are the same drawing: an elliptical arc. As tools they differ: the oval
+// tool records the whole ellipse, the oval arc tool has its angles pointed at.
+void EllipseArc(Context& ctx, CurveTool tool) {
+    CurveCommand<6>(ctx, tool, [](GraphicsDevice& g, const auto& p) { g.Ellipse(p[0], p[1], p[2], p[3], p[4], p[5]); });
 }
 
 }  // namespace
 
 void CircleCommand(Context& ctx) {
-    CurveCommand<3>(ctx, [](GraphicsDevice& g, const auto& p) { g.Circle(p[0], p[1], p[2]); });
+    CurveCommand<3>(ctx, CurveTool::Circle, [](GraphicsDevice& g, const auto& p) { g.Circle(p[0], p[1], p[2]); });
 }
 
-void OvalArcCommand(Context& ctx) { EllipseArc(ctx); }
+void OvalArcCommand(Context& ctx) { EllipseArc(ctx, CurveTool::Oval); }
 
-void EllipseArcCommand(Context& ctx) { EllipseArc(ctx); }
+void EllipseArcCommand(Context& ctx) { EllipseArc(ctx, CurveTool::OvalArc); }
 
 void FilledOvalCommand(Context& ctx) {
-    CurveCommand<4>(ctx, [](GraphicsDevice& g, const auto& p) { g.FillEllipse(p[0], p[1], p[2], p[3]); });
+    CurveCommand<4>(ctx, CurveTool::FilledOval,
+                    [](GraphicsDevice& g, const auto& p) { g.FillEllipse(p[0], p[1], p[2], p[3]); });
 }
 
 void ArcCommand(Context& ctx) {
-    CurveCommand<5>(ctx, [](GraphicsDevice& g, const auto& p) { g.Arc(p[0], p[1], p[2], p[3], p[4]); });
+    CurveCommand<5>(ctx, CurveTool::Arc, [](GraphicsDevice& g, const auto& p) { g.Arc(p[0], p[1], p[2], p[3], p[4]); });
 }
 
 void PieSliceCommand(Context& ctx) {
-    CurveCommand<5>(ctx, [](GraphicsDevice& g, const auto& p) { g.PieSlice(p[0], p[1], p[2], p[3], p[4]); });
+    CurveCommand<5>(ctx, CurveTool::PieSlice,
+                    [](GraphicsDevice& g, const auto& p) { g.PieSlice(p[0], p[1], p[2], p[3], p[4]); });
 }
 
 void OvalPieSliceCommand(Context& ctx) {
-    CurveCommand<6>(ctx, [](GraphicsDevice& g, const auto& p) { g.Sector(p[0], p[1], p[2], p[3], p[4], p[5]); });
+    CurveCommand<6>(ctx, CurveTool::OvalPieSlice,
+                    [](GraphicsDevice& g, const auto& p) { g.Sector(p[0], p[1], p[2], p[3], p[4], p[5]); });
 }
 
 // --- polygons, polylines and fills ------------------------------------------------------
@@ -339,7 +348,10 @@ void DrawBezier(Context& ctx, const PointType (&p)[4], int count, bool jointRepl
 }
 
 void BezierCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;  // the curve tool comes with the editor
+    if (!ctx.playbackMode) {
+        CaptureBezier(ctx);
+        return;
+    }
     PointType p[4];
     for (PointType& q : p) {
         q.x = Read(ctx);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/curve_tools.h"
 #include "commands/draw_state.h"
 #include "commands/shapes.h"
 #include "context.h"
@@ -80,8 +81,17 @@ ToolEntry ToolFor(int tool, bool floodFillOption) {
     switch (tool) {
         case 0: capture = LineCommand; break;
         case 1: capture = RectangleCommand; break;
+        case 3: capture = OvalArcCommand; break;
+        case 4: capture = CircleCommand; break;
+        case 5: capture = ArcCommand; break;
+        case 6: capture = EllipseArcCommand; break;
         case 7: capture = PixelCommand; break;
         case 10: capture = BarCommand; break;
+        case 12: capture = FilledOvalCommand; break;
+        case 13: capture = FilledCircleTool; break;
+        case 14: capture = PieSliceCommand; break;
+        case 15: capture = OvalPieSliceCommand; break;
+        case 16: capture = BezierCommand; break;
         default: break;
     }
     return {kLetters[static_cast<size_t>(tool)], capture};

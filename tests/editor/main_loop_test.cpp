@@ -120,14 +120,21 @@ TEST(MainLoop, HelpPanelText) {
 }
 
 TEST(MainLoop, ClicksWithNothingToRunLeaveTheSceneAlone) {
-    Editor e("key T\nwait 20\nmove 200 200\nwait 20\npress left\nwait 50\nrelease left\nwait 20\n");
-    e.ctx.currentTool = 4;  // the circle: not a drawing tool yet
-    e.Run();
-    EXPECT_EQ(e.ctx.editorMode, 0);
-    EXPECT_EQ(e.ctx.scene.buffer.length, 0u);
-    EXPECT_EQ(e.ctx.scene.NodeCount(), 1u);
-    EXPECT_TRUE(e.ctx.pendingUndoMark);  // set by the switch, kept for the first tool
-    EXPECT_EQ(e.ctx.lastHotspot, kNoHotspot);
+    // Every tool that has no capture yet.
+    int tried = 0;
+    for (int tool = 0; tool < kToolCount; ++tool) {
+        if (ToolFor(tool, false).capture) continue;
+        ++tried;
+        Editor e("key T\nwait 20\nmove 200 200\nwait 20\npress left\nwait 50\nrelease left\nwait 20\n");
+        e.ctx.currentTool = tool;
+        e.Run();
+        EXPECT_EQ(e.ctx.editorMode, 0) << tool;
+        EXPECT_EQ(e.ctx.scene.buffer.length, 0u) << tool;
+        EXPECT_EQ(e.ctx.scene.NodeCount(), 1u) << tool;
+        EXPECT_TRUE(e.ctx.pendingUndoMark) << tool;  // set by the switch, kept for the first tool
+        EXPECT_EQ(e.ctx.lastHotspot, kNoHotspot) << tool;
+    }
+    if (tried == 0) GTEST_SKIP() << "every tool captures";
 }
 
 // A drag on the drawing screen with the bar tool (the tool at start): the undo mark set
