@@ -74,13 +74,18 @@ ToolEntry ToolFor(int tool, bool floodFillOption) {
     static constexpr std::array<std::string_view, kToolCount> kLetters = {
         "L", "R", "P", "O", "C", "A", "V", "X", "@", "l", "B", "p", "o", "o", "I", "i", "Z", "p"};
     if (tool < 0 || tool >= kToolCount) return {};
-    if (tool == kFloodFillTool && floodFillOption) return {"F", nullptr};
+    if (tool == kFloodFillTool && floodFillOption) return {"F", FloodFillCommand};
     void (*capture)(Context&) = nullptr;
     switch (tool) {
         case 0: capture = LineCommand; break;
         case 1: capture = RectangleCommand; break;
+        case 2: capture = PolygonCommand; break;
         case 7: capture = PixelCommand; break;
+        case 8: capture = TextXYCommand; break;
+        case 9: capture = PolylineCommand; break;
         case 10: capture = BarCommand; break;
+        case 11: capture = FilledPolygonCommand; break;
+        case 17: capture = FilledPolygonCommand; break;  // the shaped filled object
         default: break;
     }
     return {kLetters[static_cast<size_t>(tool)], capture};

@@ -246,18 +246,17 @@ TEST(ShapesPlayback, LinesAndRectanglesFollowTheWriteModeOnTheDevice) {
     }
 }
 
-// The tools still to come (the dot, line, rectangle and bar tools capture: see
-// capture_test.cpp).
+// The tools still to come (the dot, line, rectangle, bar, polygon, polyline, fill and
+// text tools capture: see capture_test.cpp and polygon_capture_test.cpp; "T" has no
+// tool).
 TEST(ShapesPlayback, CaptureModeDoesNothingYet) {
     const std::vector<std::pair<std::string, CommandFn>> cases = {
         {"!|C2S2S1E", CircleCommand},       {"!|O2S2S00A01E0U", OvalArcCommand},
         {"!|o2S2S1E0U", FilledOvalCommand}, {"!|A2S2S0U2I1E", ArcCommand},
         {"!|V2S2S0U2I1E0U", EllipseArcCommand}, {"!|I2S2S0U2I1E", PieSliceCommand},
-        {"!|i2S2S0U2I1E0U", OvalPieSliceCommand}, {Vertices('P', 5, kPentagon), PolygonCommand},
-        {Vertices('p', 5, kPentagon), FilledPolygonCommand}, {Vertices('l', 5, kPentagon), PolylineCommand},
-        {"!|F0A0A0F", FloodFillCommand},
+        {"!|i2S2S0U2I1E0U", OvalPieSliceCommand},
         {"!|Z" + M(10) + M(100) + M(50) + M(10) + M(150) + M(190) + M(200) + M(100) + "0A", BezierCommand},
-        {"!|Tabc", TextCommand},            {"!|@0A0Aabc", TextXYCommand},
+        {"!|Tabc", TextCommand},
     };
     for (const auto& [text, fn] : cases) {
         auto ctx = MakeContext();
