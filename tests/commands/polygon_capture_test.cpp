@@ -13,6 +13,7 @@
 #include "commands/polygon_capture.h"
 #include "commands/shapes.h"
 #include "commands/text_capture.h"
+#include "objects/text_variables.h"
 #include "playback/replay.h"
 #include "scene/meganum.h"
 #include "scene/rip_file.h"
@@ -312,6 +313,30 @@ TEST(ShapedObject, CurveSegments) {
     EXPECT_EQ(twenty[10].x, 180);
 }
 
+TEST(ShapedObject, HandlesWhileTheCurveIsShaped) {
+    // Stopped half-way on a black screen. The chord from (100,150) to (200,150) is 100
+    // pixels long: full-size handles, 8 pixels each side and 6 up and down.
+    const PointType p0{100, 150}, p2{200, 150};
+    const std::string start = Move(A) + "press left\nwait 20\nrelease left\nwait 20\n" + Click(p0) + Move(p2) + kSpace;
+    {
+        Gesture t(kToolSeventeen, "", start);
+        t.Run();
+        EXPECT_EQ(t.Pixel({150, 144}), 15);  // the handle of the control point, at the midpoint
+        EXPECT_EQ(t.Pixel({200, 156}), 15);  // the handle of the new vertex
+        EXPECT_EQ(t.Pixel({125, 150}), 15);  // the straight preview
+    }
+    {
+        // Dragging the control point down: its handle alone goes along, the curve bends.
+        Gesture t(kToolSeventeen, "", start + Move({150, 150}) + "press left\nwait 20\n" + Move({150, 200}));
+        t.Run();
+        EXPECT_EQ(t.Pixel({150, 194}), 15);
+        EXPECT_EQ(t.Pixel({150, 144}), 0);
+        EXPECT_EQ(t.Pixel({200, 156}), 0);
+        EXPECT_EQ(t.Pixel({125, 150}), 0);
+        EXPECT_EQ(t.Pixel({150, 175}), 15);  // the curve's middle: halfway to the control point
+    }
+}
+
 TEST(ShapedObject, NoCurveFromTheLastVertices) {
     // From vertex 475 on, the space bar only ends the edge.
     Points pts;
@@ -386,6 +411,13 @@ TEST(TextTool, PlacesRecordsAndDrawsTheText) {
         {"a bar", "a|b", at + "a\\|b", "a|b"},
         {"a bang and a backslash", "x!y\\z", at + "x\\!y\\\\z", "x!y\\z"},
         {"empty", "", at, ""},
+        // Recorded as typed; drawn with the date of the moment.
+        {"a text variable", "on $DATE$", at + "on $DATE$", [] {
+             test::Editor e;
+             std::string text = "on $DATE$";
+             ExpandTextVariables(e.ctx, text);
+             return text;
+         }()},
     };
     for (const Case& c : cases) {
         Gesture t(kTextTool, Background(), drag);
