@@ -239,6 +239,31 @@ TEST(VertexTools, EdgesInXorAreTakenAwayBeforeTheFill) {
     }
 }
 
+TEST(VertexTools, EveryLineStyleAndModeLeavesWhatAReplayDraws) {
+    // The edges drawn while a shape is built, with the attributes in effect, must be the
+    // very pixels of the final outline, whatever the style, thickness and write mode;
+    // the shaped object also bends one edge into a curve.
+    const std::string curve = Click(A) + Click({100, 150}) + Move({200, 150}) + kSpace + Move({150, 150}) +
+                              "press left\nwait 20\n" + Move({150, 210}) + "release left\nwait 20\n" + kSpace;
+    const std::string straight = Click(A) + Click(B) + Click(C);
+    const std::string attributes[] = {
+        "",
+        "!|=01000001\r\n",                                // dotted
+        "!|=00000003\r\n",                                // thick
+        "!|=04" + EncodeMega4(0x5A5B) + "01\r\n",         // a user pattern with its first bit set
+        "!|=03000003|W01\r\n",                            // dashed, thick, XOR
+        "!|W01|c00\r\n",                                  // XOR in colour 0
+    };
+    for (const std::string& a : attributes) {
+        for (int tool : {kPolygonTool, kPolylineTool, kFilledPolygonTool, kToolSeventeen}) {
+            const std::string& path = tool == kToolSeventeen ? curve : straight;
+            Gesture t(tool, Background() + a, path + Click(D, "right"));
+            t.Run();
+            EXPECT_TRUE(t.Page() == t.ReplayedPage()) << a << " tool " << tool;
+        }
+    }
+}
+
 TEST(VertexTools, CompactAndFullParameters) {
     for (const bool compact : {true, false}) {
         Gesture t(kPolylineTool, "", Click({10, 300}) + Click({25, 200}) + Click({40, 5}, "right"));
