@@ -456,6 +456,23 @@ TEST(TextTool, PlacesRecordsAndDrawsTheText) {
     }
 }
 
+TEST(TextTool, TheTextTypedOnTheMenuIsPlaced) {
+    // The text tool chosen on the menu asks for its text; on the drawing screen a click
+    // places it, and a second click the same text again.
+    test::Editor e("move 465 290\nwait 20\nclick left\nwait 30\ntype 1|2 \\o/\nkey Enter\nwait 30\n" + Key("T") +
+                   Click({50, 60}) + Click({50, 80}));
+    e.Run();
+    Nodes r;
+    for (SceneNode* n = e.ctx.scene.head->next; n; n = n->next)
+        if (n->length) r.emplace_back(n->View());
+    EXPECT_EQ(r, (Nodes{"!|cF", "!|W0", "!|Y00000100", "!|@" + M2(50) + M2(60) + "1\\|2 \\\\o/",
+                        "!|@" + M2(50) + M2(80) + "1\\|2 \\\\o/"}));
+    int lit = 0;  // the "1" of the first text
+    for (int y = 60; y < 68; ++y)
+        for (int x = 50; x < 58; ++x) lit += e.g.PixelAt(0, x, y) == 15;
+    EXPECT_GT(lit, 5);
+}
+
 TEST(TextTool, TheStyleIsRecordedOnlyWhenItChanges) {
     const std::string click = Click({100, 100}) + Click({100, 200});
     Gesture t(kTextTool, Background(), click);
