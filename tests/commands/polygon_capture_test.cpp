@@ -322,6 +322,8 @@ TEST(ShapedObject, CurveSegments) {
         {"the right button ends the curve and the shape", start + kSpace + dragMid + "click right\nwait 20\n",
          concat({A, p0}, CurvePoints(p0, bent, p2)), 21},
         {"another key ends the edge as a click does", start + Key("x") + Click(D, "right"), {A, p0, p2, D}, 0},
+        // An arrow key is two codes; both are read, so it ends one edge only.
+        {"an extended key ends one edge", start + Key("Up") + Click(D, "right"), {A, p0, p2, D}, 0},
     };
     for (const Case& c : cases) {
         Gesture t(kToolSeventeen, Background(), c.script);
