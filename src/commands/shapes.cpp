@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 #include "commands/curve_tools.h"
+#include "commands/polygon_capture.h"
+#include "commands/text_capture.h"
 #include "context.h"
+#include "editor/main_loop.h"
 #include "editor/pointer.h"
 #include "objects/text_variables.h"
 #include "scene/meganum.h"
@@ -272,7 +277,10 @@ void OvalPieSliceCommand(Context& ctx) {
 // --- polygons, polylines and fills ------------------------------------------------------
 
 void PolygonCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;
+    if (!ctx.playbackMode) {
+        CaptureVertices(ctx, VertexTool::Polygon);
+        return;
+    }
     VertexList list = ReadVertices(ctx);
     if (list.Complete()) {
         list.points.push_back(list.points.front());  // closed by the first vertex again
@@ -282,7 +290,11 @@ void PolygonCommand(Context& ctx) {
 }
 
 void FilledPolygonCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;
+    if (!ctx.playbackMode) {
+        // Tool 17 (without /F) records its shaped filled objects as "p" as well.
+        CaptureVertices(ctx, ctx.currentTool == kFloodFillTool ? VertexTool::ShapedObject : VertexTool::FilledPolygon);
+        return;
+    }
     VertexList list = ReadVertices(ctx);
     if (list.Complete()) {
         list.points.push_back(list.points.front());
@@ -292,14 +304,20 @@ void FilledPolygonCommand(Context& ctx) {
 }
 
 void PolylineCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;
+    if (!ctx.playbackMode) {
+        CaptureVertices(ctx, VertexTool::Polyline);
+        return;
+    }
     const VertexList list = ReadVertices(ctx);
     if (list.Complete()) Gfx(ctx).DrawPoly(list.points);
     Normalise(ctx, PolyFullLength(list));
 }
 
 void FloodFillCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;
+    if (!ctx.playbackMode) {
+        CaptureFloodFill(ctx);
+        return;
+    }
     const int x = Read(ctx);
     const int y = Read(ctx);
     const int border = Read(ctx);
@@ -347,6 +365,32 @@ void DrawBezier(Context& ctx, const PointType (&p)[4], int count, bool jointRepl
     }
 }
 
+double HandleScale(PointType a, PointType b) {
+    const double dy = std::abs(a.y - b.y) / 10.0;
+    const double dx = std::abs(a.x - b.x) / 10.0;
+    const double d = std::sqrt(dy * dy + dx * dx);
+    if (d >= 8) return 1.0;
+    if (d >= 4) return 0.8;
+    return d / 10 + 0.18;
+}
+
+namespace {
+
+int HandleHalfWidth(double scale) { return RoundToInt(8 * scale); }
+int HandleHalfHeight(double scale) { return RoundToInt(6 * scale); }
+
+}  // namespace
+
+void DrawHandle(GraphicsDevice& g, PointType p, double scale) {
+    const int w = HandleHalfWidth(scale), h = HandleHalfHeight(scale);
+    g.Rectangle(p.x - w, p.y - h, p.x + w, p.y + h);
+}
+
+bool WithinHandle(PointType p, double scale, int x, int y) {
+    const int w = HandleHalfWidth(scale), h = HandleHalfHeight(scale);
+    return x >= p.x - w && x <= p.x + w && y >= p.y - h && y <= p.y + h;
+}
+
 void BezierCommand(Context& ctx) {
     if (!ctx.playbackMode) {
         CaptureBezier(ctx);
@@ -388,7 +432,10 @@ void TextCommand(Context& ctx) {
 }
 
 void TextXYCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;  // the text tool comes with the editor
+    if (!ctx.playbackMode) {
+        CaptureText(ctx);
+        return;
+    }
     const int x = Read(ctx);
     const int y = Read(ctx);
     const std::string text = DrawnText(ctx, ReadCommandText(ctx));

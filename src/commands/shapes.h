@@ -41,6 +41,13 @@ void FontStyleCommand(Context& ctx);      // "Y"
 // times, so that an XOR preview shows them.
 void DrawBezier(Context& ctx, const PointType (&p)[4], int count, bool jointReplots);
 
+// The handles of the curve tools: square-ish boxes about a control point, their size
+// scaled by the chord the curve spans (from a to b), drawn in XOR with the device as it
+// is. WithinHandle says whether (x, y) lies in the handle, bounds included.
+double HandleScale(PointType a, PointType b);
+void DrawHandle(GraphicsDevice& g, PointType p, double scale);
+bool WithinHandle(PointType p, double scale, int x, int y);
+
 // Reads the text of "@" and "T" from the command buffer after their numeric parameters:
 // a backslash makes the next byte literal; at most 255 bytes are kept (the rest of the
 // command is still consumed). A backslash as the very last byte has nothing to escape

@@ -71,27 +71,32 @@ void StartTool(Context& ctx) {
 }  // namespace
 
 ToolEntry ToolFor(int tool, bool floodFillOption) {
-    // The letters of the ToolId table. The command functions capture as the drawing
-    // tools are built; until then a tool records nothing.
+    // The letters of the ToolId table, and the command function that captures each tool's
+    // gesture.
     static constexpr std::array<std::string_view, kToolCount> kLetters = {
         "L", "R", "P", "O", "C", "A", "V", "X", "@", "l", "B", "p", "o", "o", "I", "i", "Z", "p"};
     if (tool < 0 || tool >= kToolCount) return {};
-    if (tool == kFloodFillTool && floodFillOption) return {"F", nullptr};
+    if (tool == kFloodFillTool && floodFillOption) return {"F", FloodFillCommand};
     void (*capture)(Context&) = nullptr;
     switch (tool) {
         case 0: capture = LineCommand; break;
         case 1: capture = RectangleCommand; break;
+        case 2: capture = PolygonCommand; break;
         case 3: capture = OvalArcCommand; break;
         case 4: capture = CircleCommand; break;
         case 5: capture = ArcCommand; break;
         case 6: capture = EllipseArcCommand; break;
         case 7: capture = PixelCommand; break;
+        case 8: capture = TextXYCommand; break;
+        case 9: capture = PolylineCommand; break;
         case 10: capture = BarCommand; break;
+        case 11: capture = FilledPolygonCommand; break;
         case 12: capture = FilledOvalCommand; break;
         case 13: capture = FilledCircleTool; break;
         case 14: capture = PieSliceCommand; break;
         case 15: capture = OvalPieSliceCommand; break;
         case 16: capture = BezierCommand; break;
+        case 17: capture = FilledPolygonCommand; break;  // the shaped filled object
         default: break;
     }
     return {kLetters[static_cast<size_t>(tool)], capture};

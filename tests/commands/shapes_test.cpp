@@ -246,15 +246,11 @@ TEST(ShapesPlayback, LinesAndRectanglesFollowTheWriteModeOnTheDevice) {
     }
 }
 
-// The tools still to come (the dot, line, rectangle and bar tools capture: see
-// capture_test.cpp; the circle, oval, arc, pie slice and curve tools: see
-// curve_tools_test.cpp).
-TEST(ShapesPlayback, CaptureModeDoesNothingYet) {
+// The one command that is never captured: "T" has no tool (every tool captures: see
+// capture_test.cpp, curve_tools_test.cpp and polygon_capture_test.cpp).
+TEST(ShapesPlayback, TheTextCommandCapturesNothing) {
     const std::vector<std::pair<std::string, CommandFn>> cases = {
-        {Vertices('P', 5, kPentagon), PolygonCommand},
-        {Vertices('p', 5, kPentagon), FilledPolygonCommand}, {Vertices('l', 5, kPentagon), PolylineCommand},
-        {"!|F0A0A0F", FloodFillCommand},
-        {"!|Tabc", TextCommand},            {"!|@0A0Aabc", TextXYCommand},
+        {"!|Tabc", TextCommand},
     };
     for (const auto& [text, fn] : cases) {
         auto ctx = MakeContext();
