@@ -4,11 +4,34 @@
 // the click's position is the pointer position in MouseState.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "editor/pointer.h"  // SetPointerPosition
 
 namespace qm {
 
 struct Context;
+
+// The steps the menu commands share, for the hotspot clicked (by index): its frame
+// pressed with the click sound, raised again, and the wait for the button to come up or
+// leave it (after which the same hotspot may fire again).
+void PressHotspot(Context& ctx, int index);
+void ReleaseHotspot(Context& ctx, int index);
+void AwaitRelease(Context& ctx, int index);
+
+// Where a command was clicked: the pointer goes back there when the command ends, with
+// the menu screen's limits and the mouse state where a command asks for them.
+struct ClickPoint {
+    int x, y;
+    explicit ClickPoint(const Context& ctx);
+
+    void Return(Context& ctx) const { SetPointerPosition(ctx, x, y); }
+    void ReturnWithLimits(Context& ctx) const;
+};
+
+// A message in the status line, white on black.
+void StatusMessage(Context& ctx, const std::string& text);
 
 void LoadCommand(Context& ctx, int index);
 void SaveCommand(Context& ctx, int index);
