@@ -14,6 +14,7 @@
 #include "editor/menu_commands.h"
 #include "editor/menu_screen.h"
 #include "editor/pointer.h"
+#include "editor/window_commands.h"
 #include "platform/keyboard.h"
 
 namespace qm {
@@ -95,6 +96,14 @@ MenuCommand MenuCommandFor(int index) {
         case 3: return UndoCommand;
         case 4: return NewCommand;
         case 5: return QuitCommand;
+        case 151: return ViewportMenuCommand;
+        case 152: return TextWindowMenuCommand;
+        case 158: return ShowRegionsCommand;
+        case 159: return MouseRegionMenuCommand;
+        case 161: return ImportTextCommand;
+        case kShowXYHotspot: return OverlayOptionCommand;
+        case kZoomHotspot: return OverlayOptionCommand;
+        case 186: return SoundEffectCommand;
         default: break;
     }
     if (index >= kFirstColourHotspot && index < kFirstColourHotspot + 16) return DrawingColourCommand;
