@@ -219,15 +219,33 @@ TEST(ImportText, MissingFileAndFileTooBig) {
     directory.Run();
     EXPECT_TRUE(test::ShowsText(directory.g, 1, 0, 0, "Error:  File " + dos::FExpand("sub") + " not found.", 15, 0));
 
-    // Forty lines of 8 + 3 pixels do not fit: the message waits for the mouse.
+    // Forty lines of 8 + 3 pixels do not fit, nor does a line of 80 characters of 8
+    // pixels: the message waits for the mouse.
     std::string lines;
     for (int i = 0; i < 40; ++i) lines += "line\r\n";
     dir.Write("BIG.TXT", lines);
-    Editor big(ClickHotspot(kImportHotspot) + "type big.txt\nkey Enter\nwait 50\n");
-    big.Run();
-    EXPECT_TRUE(test::ShowsText(big.g, 1, 0, 0, "Text too big or long to fit on screen with the current font style.", 15, 0));
-    EXPECT_EQ(big.ctx.scene.NodeCount(), 1u);
-    EXPECT_EQ(big.g.GetVisualPage(), 1);
+    dir.Write("WIDE.TXT", "short\r\n" + std::string(80, 'w') + "\r\n");
+    for (const char* name : {"big.txt", "wide.txt"}) {
+        Editor big(ClickHotspot(kImportHotspot) + "type " + name + "\nkey Enter\nwait 50\n");
+        big.Run();
+        EXPECT_TRUE(test::ShowsText(big.g, 1, 0, 0, "Text too big or long to fit on screen with the current font style.",
+                                    15, 0))
+            << name;
+        EXPECT_EQ(big.ctx.scene.NodeCount(), 1u) << name;
+        EXPECT_EQ(big.g.GetVisualPage(), 1) << name;
+    }
+}
+
+TEST(ImportText, AnEmptyFileGivesAnEmptyBlock) {
+    ScratchDir dir;
+    dir.Write("EMPTY.TXT", "");
+    Editor e(ClickHotspot(kImportHotspot) + "type empty.txt\nkey Enter\nwait 50\n" + Move(200, 150) +
+             "click left\nwait 50\n");
+    e.Run();
+    const std::string text = SceneText(e.ctx.scene);
+    const std::string block = "!|1T" + M2(200) + M2(150) + M2(200) + M2(150) + "11\n!|1E\n\n";
+    ASSERT_GE(text.size(), block.size());
+    EXPECT_EQ(text.substr(text.size() - block.size()), block);
 }
 
 TEST(SoundEffect, RecordsTheVariableAndPlaysItOnce) {
