@@ -1,7 +1,6 @@
 #include "playback/text_blocks.h"
 
 #include <algorithm>
-
 #include <vector>
 
 #include "commands/draw_state.h"
