@@ -263,7 +263,8 @@ void EditCommandList(Context& ctx, bool& deleted) {
 
     HidePointer(ctx);
     SetPointerLimits(ctx, 0, 639, 9, 349);
-    while (ctx.mouse.right) PollMouse(ctx);
+    do PollMouse(ctx);
+    while (ctx.mouse.right);
     GraphicsDevice& g = ctx.machine.gfx;
     g.SetFillStyle(SolidFill, 7);
     g.Bar(194, 120, 466, 226);
