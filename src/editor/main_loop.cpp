@@ -16,6 +16,7 @@
 #include "editor/menu_screen.h"
 #include "editor/object_commands.h"
 #include "editor/pointer.h"
+#include "editor/window_commands.h"
 #include "platform/keyboard.h"
 
 namespace qm {
@@ -111,13 +112,21 @@ MenuCommand MenuCommandFor(int index) {
         case 3: return UndoCommand;
         case 4: return NewCommand;
         case 5: return QuitCommand;
+        case 151: return ViewportMenuCommand;
+        case 152: return TextWindowMenuCommand;
         case 153: return CopyToClipboardMenuCommand;
         case 154: return PasteClipboardMenuCommand;
         case 155: return LoadIconMenuCommand;
         case 156: return WriteIconMenuCommand;
         case 157: return ViewClipboardCommand;
+        case 158: return ShowRegionsCommand;
+        case 159: return MouseRegionMenuCommand;
         case 160: return CreateButtonCommand;
+        case 161: return ImportTextCommand;
         case 162: return CopyRegionMenuCommand;
+        case kShowXYHotspot: return OverlayOptionCommand;
+        case kZoomHotspot: return OverlayOptionCommand;
+        case 186: return SoundEffectCommand;
         default: break;
     }
     if (index >= kFirstColourHotspot && index < kFirstColourHotspot + 16) return DrawingColourCommand;

@@ -11,6 +11,7 @@
 
 #include "commands/draw_state.h"
 #include "context.h"
+#include "editor/command_list.h"
 #include "editor/dialogs.h"
 #include "editor/file_selector.h"
 #include "editor/main_loop.h"
@@ -32,6 +33,8 @@ constexpr int kTextTool = 8;
 
 const Hotspot& HotspotAt(Context& ctx, int index) { return ctx.hotspots.entries[static_cast<size_t>(index)]; }
 
+}  // namespace
+
 // A message in the status line, white on black.
 void StatusMessage(Context& ctx, const std::string& text) {
     GraphicsDevice& g = ctx.machine.gfx;
@@ -41,6 +44,8 @@ void StatusMessage(Context& ctx, const std::string& text) {
     g.SetTextStyle(DefaultFont, HorizDir, 1);
     g.OutTextXY(0, 0, text);
 }
+
+namespace {
 
 bool HasNoExtension(const std::string& name) { return dos::FSplit(name).ext.empty(); }
 
@@ -212,10 +217,36 @@ void SaveCommand(Context& ctx, int index) {
 }
 
 void EditCommand(Context& ctx, int index) {
-    // The command list editor is not part of the program yet: the button only presses
-    // and releases.
     const ClickPoint click(ctx);
     PressHotspot(ctx, index);
+    Scene& scene = ctx.scene;
+    bool replayed = false, deleted = false;
+    if (scene.head->next && scene.head->next->next) {
+        EditCommandList(ctx, deleted);
+        while (scene.stopNode) {
+            // The scene up to the chosen command, on the drawing page, until a key or a
+            // button; then the editor again.
+            Machine& m = ctx.machine;
+            const bool viewMode = ctx.settings.viewMode;
+            ctx.settings.viewMode = true;
+            Replay(ctx);
+            ctx.settings.viewMode = viewMode;
+            do PollMouse(ctx);
+            while (!KeyWaiting(ctx) && !ctx.mouse.left && !ctx.mouse.right);
+            if (KeyWaiting(ctx)) m.ReadKey();
+            do PollMouse(ctx);
+            while (ctx.mouse.left || ctx.mouse.right);
+            m.gfx.GraphDefaults();
+            m.gfx.SetActivePage(1);
+            m.gfx.SetVisualPage(1);
+            ShowPointer(ctx);
+            bool more = false;
+            EditCommandList(ctx, more);
+            deleted = deleted || more;
+            replayed = true;
+        }
+    }
+    if (replayed || deleted) Replay(ctx);
     click.Return(ctx);
     AwaitRelease(ctx, index);
 }

@@ -4,7 +4,10 @@
 // the click's position is the pointer position in MouseState.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "editor/pointer.h"
 
 namespace qm {
 
@@ -25,6 +28,9 @@ struct ClickPoint {
     void Return(Context& ctx) const;
     void ReturnWithLimits(Context& ctx) const;
 };
+
+// A message in the status line, white on black.
+void StatusMessage(Context& ctx, const std::string& text);
 
 void LoadCommand(Context& ctx, int index);
 void SaveCommand(Context& ctx, int index);

@@ -21,6 +21,12 @@ void ResetTextBlock(Context& ctx);
 // next-line position and moves that position down.
 void DrawBlockLine(Context& ctx, const std::string& stored, bool justify);
 
+// The import tool, the capture behind "1t": the lines of a text file placed with the mouse
+// as one block in the chosen font, recorded as "1T", one "1t" a line and "1E". A file
+// too large for the screen in that font adds nothing. False when the file cannot be
+// read (nothing is added then either).
+bool ImportTextFile(Context& ctx, const std::string& path);
+
 void TextBlockCommand(Context& ctx);      // "1T"
 void TextBlockLineCommand(Context& ctx);  // "1t"
 void TextBlockEndCommand(Context& ctx);   // "1E"

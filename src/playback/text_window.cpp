@@ -7,7 +7,11 @@
 // that fall off the screen are left to the device's clipping.
 #include "playback/text_window.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "context.h"
+#include "editor/pointer.h"
 #include "scene/meganum.h"
 #include "scene/scene.h"
 
@@ -78,6 +82,179 @@ void DrawCharInCell(Context& ctx, uint8_t ch) {
             gfx.OutTextXY(x, y, {text, 1});
             break;
     }
+}
+
+
+// The outline of a window or viewport being dragged, drawn in XOR: drawing it again
+// takes it away and leaves the page as it was.
+class Outline {
+public:
+    void Show(GraphicsDevice& g, int x1, int y1, int x2, int y2) {
+        if (shown_ && x1 == x1_ && y1 == y1_ && x2 == x2_ && y2 == y2_) return;
+        Hide(g);
+        x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
+        g.Rectangle(x1_, y1_, x2_, y2_);
+        shown_ = true;
+    }
+    void Hide(GraphicsDevice& g) {
+        if (shown_) g.Rectangle(x1_, y1_, x2_, y2_);
+        shown_ = false;
+    }
+
+private:
+    bool shown_ = false;
+    int x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+};
+
+// The start of both captures: the drawing page shown and active with the pointer on it,
+// the whole screen open to the pointer, outlines in XOR white.
+void BeginWindowCapture(Context& ctx) {
+    GraphicsDevice& g = ctx.machine.gfx;
+    HidePointer(ctx);
+    SetPointerLimits(ctx, 0, kScreenWidth - 1, 0, kScreenHeight - 1);
+    g.SetActivePage(0);
+    g.SetVisualPage(0);
+    SetCursorPage(ctx, 0);
+    SetWriteModeTracked(ctx, XorPut);
+    g.SetColor(15);
+    g.SetLineStyle(SolidLn, 0, NormWidth);
+}
+
+// The end of both captures: the menu screen back.
+void EndWindowCapture(Context& ctx) {
+    GraphicsDevice& g = ctx.machine.gfx;
+    g.SetActivePage(1);
+    g.SetVisualPage(1);
+    SetCursorPage(ctx, 1);
+    SetWriteModeTracked(ctx, CopyPut);
+}
+
+// PollMouse with the position in character cells: the nearest cell boundary (halves
+// away from zero), at most one past the screen's last column and row.
+void GridPoll(Context& ctx, const TextFontMetrics& m) {
+    PollMouse(ctx);
+    auto boundary = [](int v, int size, int limit) { return std::min((2 * v + size) / (2 * size), limit); };
+    ctx.mouse.x = static_cast<uint16_t>(boundary(ctx.mouse.x, m.cellWidth, m.lastColumn + 1));
+    ctx.mouse.y = static_cast<uint16_t>(boundary(ctx.mouse.y, m.cellHeight, m.lastRow + 1));
+}
+
+// "w" captured: the window dragged cell by cell with the left button, as often as the
+// user likes; the right button takes the last one.
+void CaptureTextWindow(Context& ctx) {
+    GraphicsDevice& g = ctx.machine.gfx;
+    TextWindow& w = ctx.text.window;
+    BeginWindowCapture(ctx);
+    const TextFontMetrics m = MetricsOf(w);
+    const int cw = m.cellWidth, ch = m.cellHeight;
+    w.left = w.top = 0;
+    w.right = static_cast<uint16_t>(m.lastColumn);
+    w.bottom = static_cast<uint16_t>(m.lastRow);
+
+    do PollMouse(ctx);
+    while (ctx.mouse.left);
+    Outline outline;
+    outline.Show(g, 0, 0, (w.right + 1) * cw - 1, (w.bottom + 1) * ch - 1);
+    ShowPointer(ctx);
+    do GridPoll(ctx, m);
+    while (!ctx.mouse.left && !ctx.mouse.right);
+
+    while (!ctx.mouse.right) {
+        if (ctx.mouse.left) {
+            HidePointer(ctx);
+            outline.Hide(g);
+            const int ax = ctx.mouse.x, ay = ctx.mouse.y;
+            SetUndoMark(ctx.scene);
+            int cx = ax, cy = ay;
+            while (ctx.mouse.left) {
+                // The window grows right and down from the anchor only.
+                cx = std::max<int>(ctx.mouse.x, ax);
+                cy = std::max<int>(ctx.mouse.y, ay);
+                outline.Show(g, ax * cw, ay * ch, cx * cw - 1, cy * ch - 1);
+                GridPoll(ctx, m);
+            }
+            w.left = static_cast<uint16_t>(ax);
+            w.top = static_cast<uint16_t>(ay);
+            w.right = static_cast<uint16_t>(cx - 1);
+            w.bottom = static_cast<uint16_t>(cy - 1);
+            ShowPointer(ctx);
+        }
+        GridPoll(ctx, m);
+    }
+    HidePointer(ctx);
+    while (ctx.mouse.right) PollMouse(ctx);
+    outline.Hide(g);
+
+    // An empty drag (or one from the screen's edge) leaves a window one cell wide or high.
+    if (w.right < w.left || w.right > 20000) w.right = w.left;
+    if (w.bottom < w.top || w.bottom > 20000) w.bottom = w.top;
+    EndWindowCapture(ctx);
+
+    CommandBuffer& b = ctx.scene.buffer;
+    AppendText(b, "!|w");
+    AppendMega2(b, w.left);
+    AppendMega2(b, w.top);
+    AppendMega2(b, w.right);
+    AppendMega2(b, w.bottom);
+    AppendByte(b, static_cast<uint8_t>('0' + w.wrap));
+    AppendByte(b, static_cast<uint8_t>('0' + w.fontSize));
+    ctx.text.textWindowDefined = w.right > 0 && w.bottom > 0;
+    OpenCommand(ctx.scene);
+    SetPointerLimits(ctx, 0, kScreenWidth - 1, 9, kScreenHeight - 1);
+    ShowPointer(ctx);
+}
+
+// "v" captured: as the text window, in plain pixels and in any direction from the
+// anchor. The device takes the new viewport when the drawing screen is next entered.
+void CaptureViewport(Context& ctx) {
+    GraphicsDevice& g = ctx.machine.gfx;
+    GraphicsViewport v = ctx.text.viewport;
+    BeginWindowCapture(ctx);
+
+    do PollMouse(ctx);
+    while (ctx.mouse.left);
+    Outline outline;
+    outline.Show(g, v.left, v.top, v.right, v.bottom);
+    ShowPointer(ctx);
+    do PollMouse(ctx);
+    while (!ctx.mouse.left && !ctx.mouse.right);
+
+    while (!ctx.mouse.right) {
+        if (ctx.mouse.left) {
+            HidePointer(ctx);
+            outline.Hide(g);
+            const uint16_t ax = ctx.mouse.x, ay = ctx.mouse.y;
+            SetUndoMark(ctx.scene);
+            uint16_t ex = ax, ey = ay;
+            while (ctx.mouse.left) {
+                ex = ctx.mouse.x;
+                ey = ctx.mouse.y;
+                outline.Show(g, ax, ay, ex, ey);
+                PollMouse(ctx);
+            }
+            v = {ax, ay, ex, ey};
+            ShowPointer(ctx);
+        }
+        PollMouse(ctx);
+    }
+    HidePointer(ctx);
+    while (ctx.mouse.right) PollMouse(ctx);
+    outline.Hide(g);
+
+    if (v.right < v.left) std::swap(v.left, v.right);
+    if (v.bottom < v.top) std::swap(v.top, v.bottom);
+    EndWindowCapture(ctx);
+
+    ctx.text.viewport = v;
+    CommandBuffer& b = ctx.scene.buffer;
+    AppendText(b, "!|v");
+    AppendMega2(b, v.left);
+    AppendMega2(b, v.top);
+    AppendMega2(b, v.right);
+    AppendLastMega(b, v.bottom, ctx.settings.compactParams);
+    ctx.text.viewportDefined = true;
+    OpenCommand(ctx.scene);
+    SetPointerLimits(ctx, 0, kScreenWidth - 1, 9, kScreenHeight - 1);
+    ShowPointer(ctx);
 }
 
 }  // namespace
@@ -178,7 +355,10 @@ void CopyScreenRows(Context& ctx, int left, int top, int right, int bottom, int 
 }
 
 void TextWindowCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;  // captured from the menu by the editor
+    if (!ctx.playbackMode) {
+        CaptureTextWindow(ctx);
+        return;
+    }
     CommandBuffer& buffer = ctx.scene.buffer;
     TextWindow& w = ctx.text.window;
     w.left = ReadMega2(buffer);
@@ -194,7 +374,10 @@ void TextWindowCommand(Context& ctx) {
 }
 
 void ViewportCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;  // captured from the menu by the editor
+    if (!ctx.playbackMode) {
+        CaptureViewport(ctx);
+        return;
+    }
     CommandBuffer& buffer = ctx.scene.buffer;
     const uint16_t left = ReadMega2(buffer);
     const uint16_t top = ReadMega2(buffer);

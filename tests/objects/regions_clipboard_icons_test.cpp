@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../editor/editor_fixture.h"
 #include "context.h"
 #include "objects/clipboard.h"
 #include "objects/icons.h"
@@ -212,11 +213,15 @@ TEST(MouseRegionCommand, The129thIsIgnoredUntilTheTableIsEmptied) {
     EXPECT_EQ(p.ctx.regions.regionCount, 1);
 }
 
-TEST(MouseRegionCommand, CaptureModeEntersNothingYet) {
-    Player p;
-    p.ctx.playbackMode = false;
-    p.Run("!|1M00" + M2(1) + M2(2) + M2(3) + M2(4) + "0000000", MouseRegionCommand);
-    EXPECT_EQ(p.ctx.regions.regionCount, 0);
+// In capture mode the region comes from the mouse, not from the buffer, and is entered
+// in the table at once.
+TEST(MouseRegionCommand, CaptureTakesTheMouse) {
+    test::Editor e("wait 20\nmove 40 50\nwait 20\npress left\nwait 20\nmove 60 70\nwait 20\nrelease left\n"
+                   "wait 20\nclick right\nwait 50\nkey n\nwait 20\nkey n\nwait 20\nkey Enter\nwait 20\n");
+    e.ctx.playbackMode = false;
+    MouseRegionCommand(e.ctx);
+    EXPECT_EQ(e.ctx.scene.head->next->View(), "!|1M00" + M2(40) + M2(50) + M2(60) + M2(70) + "0000000");
+    EXPECT_EQ(e.ctx.regions.regionCount, 1);
 }
 
 // --- clipboard --------------------------------------------------------------------------------

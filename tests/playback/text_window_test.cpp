@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../editor/editor_fixture.h"
 #include "context.h"
 #include "platform/headless_backend.h"
 #include "platform/png_writer.h"
@@ -542,14 +543,17 @@ TEST(WindowCommandsW, ParsesTheWindow) {
     }
 }
 
-TEST(WindowCommandsW, NothingInCaptureModeYet) {
-    Player p;
-    p.ctx.playbackMode = false;
-    AppendText(p.ctx.scene.buffer, "!|w0000140F12");
-    p.ctx.scene.buffer.cursor = 3;
-    TextWindowCommand(p.ctx);
-    EXPECT_EQ(p.Window().right, 0);
-    EXPECT_FALSE(p.ctx.text.textWindowDefined);
+// In capture mode the command takes its window from the mouse, not from the buffer: a
+// right click before any drag records the whole screen of the chosen font size.
+TEST(WindowCommandsW, CaptureTakesTheMouse) {
+    test::Editor capture("wait 20\nclick right\nwait 50\n");
+    capture.ctx.text.window.fontSize = 0;
+    capture.ctx.text.window.wrap = 1;
+    capture.ctx.playbackMode = false;
+    TextWindowCommand(capture.ctx);
+    EXPECT_EQ(capture.ctx.scene.head->next->View(), "!|w00002716" "10");  // columns 0-79, rows 0-42
+    EXPECT_TRUE(capture.ctx.text.textWindowDefined);
+    EXPECT_EQ(capture.g.GetActivePage(), 1);
 }
 
 TEST(WindowCommandsV, SetsTheViewportAndNormalises) {
@@ -593,15 +597,16 @@ TEST(WindowCommandsV, SetsTheViewportAndNormalises) {
     }
 }
 
-TEST(WindowCommandsV, NothingInCaptureModeYet) {
-    Player p;
-    p.ctx.playbackMode = false;
-    AppendText(p.ctx.scene.buffer, "!|v01020304");
-    p.ctx.scene.buffer.cursor = 3;
-    ViewportCommand(p.ctx);
-    EXPECT_EQ(p.ctx.text.viewport.right, 639);
-    EXPECT_FALSE(p.ctx.text.viewportDefined);
-    EXPECT_EQ(p.gfx.GetViewSettings().x2, 639);
+// A right click before any drag records the viewport as it was.
+TEST(WindowCommandsV, CaptureTakesTheMouse) {
+    test::Editor capture("wait 20\nclick right\nwait 50\n");
+    capture.ctx.text.viewport = {10, 20, 300, 200};
+    capture.ctx.playbackMode = false;
+    ViewportCommand(capture.ctx);
+    EXPECT_EQ(capture.ctx.scene.head->next->View(), "!|v0A0K8C5K");
+    EXPECT_TRUE(capture.ctx.text.viewportDefined);
+    // The device keeps the menu's whole-screen viewport until the drawing screen is entered.
+    EXPECT_EQ(capture.g.GetViewSettings().x2, 639);
 }
 
 TEST(WindowCommandsReset, ResetsPaletteViewportWindowAndClearsTheScreen) {
