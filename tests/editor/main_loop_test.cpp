@@ -119,22 +119,20 @@ TEST(MainLoop, HelpPanelText) {
     EXPECT_NE(test::PageCopy(e.g, 1), before);
 }
 
-TEST(MainLoop, ClicksWithNothingToRunLeaveTheSceneAlone) {
-    // Every tool that has no capture yet.
-    int tried = 0;
+TEST(MainLoop, EveryToolHasItsCapture) {
+    // The ToolId table: each tool's letter and the command function that captures it; with
+    // /F the last tool is the flood fill.
+    static constexpr const char* kLetters[kToolCount] = {"L", "R", "P", "O", "C", "A", "V", "X", "@",
+                                                         "l", "B", "p", "o", "o", "I", "i", "Z", "p"};
     for (int tool = 0; tool < kToolCount; ++tool) {
-        if (ToolFor(tool, false).capture) continue;
-        ++tried;
-        Editor e("key T\nwait 20\nmove 200 200\nwait 20\npress left\nwait 50\nrelease left\nwait 20\n");
-        e.ctx.currentTool = tool;
-        e.Run();
-        EXPECT_EQ(e.ctx.editorMode, 0) << tool;
-        EXPECT_EQ(e.ctx.scene.buffer.length, 0u) << tool;
-        EXPECT_EQ(e.ctx.scene.NodeCount(), 1u) << tool;
-        EXPECT_TRUE(e.ctx.pendingUndoMark) << tool;  // set by the switch, kept for the first tool
-        EXPECT_EQ(e.ctx.lastHotspot, kNoHotspot) << tool;
+        const ToolEntry entry = ToolFor(tool, false);
+        EXPECT_EQ(entry.letter, kLetters[tool]) << tool;
+        EXPECT_NE(entry.capture, nullptr) << tool;
     }
-    if (tried == 0) GTEST_SKIP() << "every tool captures";
+    EXPECT_EQ(ToolFor(kFloodFillTool, true).letter, "F");
+    EXPECT_NE(ToolFor(kFloodFillTool, true).capture, nullptr);
+    EXPECT_EQ(ToolFor(-1, false).capture, nullptr);
+    EXPECT_EQ(ToolFor(kToolCount, false).capture, nullptr);
 }
 
 // A drag on the drawing screen with the bar tool (the tool at start): the undo mark set
