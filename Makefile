@@ -56,6 +56,17 @@ install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 	@echo "Installed into $(PREFIX); quilmap keeps its own files in \$${XDG_DATA_HOME:-~/.local/share}/quilmap"
 
+# The example icons (examples/*.ICN), drawn by the editor from examples/icons.script and
+# written with its own "save clipboard as icon".
+.PHONY: example-icons
+example-icons: build
+	@rm -rf $(BUILD_DIR)/example-icons && mkdir -p $(BUILD_DIR)/example-icons
+	@printf '\r\n79\r\n' >$(BUILD_DIR)/example-icons/quilmap.cfg
+	@QUILMAP_HOME=$(CURDIR)/$(BUILD_DIR)/example-icons QUILMAP_BACKEND=headless \
+	  QUILMAP_SCRIPT=examples/icons.script $(BUILD_DIR)/quilmap /Q </dev/null >/dev/null
+	@cp $(BUILD_DIR)/example-icons/*.ICN examples/
+	@echo "Wrote examples/SUN.ICN, HOUSE.ICN and QUILL.ICN"
+
 # Pictures of the editor's screens (title, menu, help), drawn headless.
 screens: build
 	@mkdir -p $(BUILD_DIR)/screens
