@@ -67,6 +67,11 @@ example-icons: build
 	@cp $(BUILD_DIR)/example-icons/*.ICN examples/
 	@echo "Wrote examples/SUN.ICN, HOUSE.ICN and QUILL.ICN"
 
+# The screenshots of the user guide, docs/guide/*.png, made headless by the programs.
+.PHONY: guide-screens
+guide-screens: build
+	@sh docs/guide/screens.sh $(BUILD_DIR) docs/guide
+
 # Pictures of the editor's screens (title, menu, help), drawn headless.
 screens: build
 	@mkdir -p $(BUILD_DIR)/screens
