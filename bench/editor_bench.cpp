@@ -2,7 +2,7 @@
 // virtual, so the editor's waits cost nothing; what is measured is its own work):
 //
 // - one rubber-band step of each tool: the band taken away and drawn again where the
-//   pointer moved. A gesture of each tool is run twice, once with a few pointer moves and
+//   pointer moved (for the text tool, the outline box of its text; the dot tool has none). A gesture of each tool is run twice, once with a few pointer moves and
 //   once with many; the difference in time over the difference in moves is one step.
 // - the menu screen drawn (DrawMenuScreen), on the hidden page as start-up draws it;
 // - Load of a 100 KB scene (read, then replayed as the Load command replays it) and Undo
@@ -116,6 +116,7 @@ const ToolCase kTools[] = {
     {12, "Filled oval", Gesture::Drag},   {13, "Filled circle", Gesture::Drag},
     {14, "Pie slice", Gesture::Drag},     {15, "Oval pie slice", Gesture::Drag},
     {16, "Bezier curve", Gesture::Drag},  {17, "Shaped object", Gesture::Clicks},
+    {8, "Text", Gesture::Drag},
 };
 
 // The pointer's path: around an ellipse, so that every move changes the band.
@@ -146,6 +147,7 @@ std::string GestureScript(const ToolCase& t, int moves) {
 double GestureMs(const ToolCase& t, int moves) {
     auto ctx = NewEditor(GestureScript(t, moves));
     ctx->currentTool = t.tool;
+    ctx->placeText = "Quillmap";  // as if typed when the text tool was chosen
     const auto t0 = Clock::now();
     RunUntilScriptEnds(*ctx);
     return Ms(Clock::now() - t0);
