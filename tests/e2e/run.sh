@@ -128,7 +128,7 @@ for script in "$here"/*.script; do
     # A configuration of its own, so that the first run asks nothing: no icon directory,
     # lines of 79.
     printf '\r\n79\r\n' >"$dir/home/quilmap.cfg"
-    cp "$here"/*.ICN "$dir/" 2>/dev/null || true
+    cp "$here"/*.txt "$dir/" 2>/dev/null || true
     if [ $mode = headless ] || [ $update = yes ]; then
         (cd "$dir" && QUILMAP_HOME="$dir/home" QUILMAP_BACKEND=headless QUILMAP_SCRIPT="$script" \
             "$quilmap" /Q </dev/null >"$dir/out.log" 2>&1) || true
@@ -156,7 +156,8 @@ for script in "$here"/*.script; do
         failures=$((failures + 1))
         continue
     fi
-    "$quilmap" --render "$saved" "$dir/$upper.png" >/dev/null
+    # Rendered with the same program directory, where icons written by the scene are.
+    QUILMAP_HOME="$dir/home" "$quilmap" --render "$saved" "$dir/$upper.png" >/dev/null
     if [ $update = yes ]; then
         mkdir -p "$expected"
         cp "$saved" "$expected/$upper.RIP"
