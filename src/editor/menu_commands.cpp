@@ -74,6 +74,11 @@ bool Writable(const std::string& path) { return access(path.c_str(), W_OK) == 0;
 
 }  // namespace
 
+void SetMenuUndoMark(Context& ctx) {
+    SetUndoMark(ctx.scene);
+    ctx.pendingUndoMark = false;
+}
+
 void PressHotspot(Context& ctx, int index) {
     const Hotspot& h = HotspotAt(ctx, index);
     DrawSunkenFrame(ctx, h.x1, h.y1, h.x2, h.y2);

@@ -32,6 +32,10 @@ struct ClickPoint {
 // A message in the status line, white on black.
 void StatusMessage(Context& ctx, const std::string& text);
 
+// The undo mark set now, before a command started from the menu records anything, so
+// that Undo takes that command away.
+void SetMenuUndoMark(Context& ctx);
+
 void LoadCommand(Context& ctx, int index);
 void SaveCommand(Context& ctx, int index);
 void EditCommand(Context& ctx, int index);

@@ -20,12 +20,6 @@ namespace {
 
 constexpr int kCheckMark = 251;
 
-// Undo takes away what the command is about to record.
-void SetUndoMarkNow(Context& ctx) {
-    SetUndoMark(ctx.scene);
-    ctx.pendingUndoMark = false;
-}
-
 // Runs a level-1 command's capture.
 void Capture(Context& ctx, void (*command)(Context&)) {
     ctx.playbackMode = false;
@@ -172,7 +166,7 @@ void CopyToClipboardMenuCommand(Context& ctx, int index) {
     const ClickPoint click(ctx);
     PressHotspot(ctx, index);
     AwaitRelease(ctx, index);
-    SetUndoMarkNow(ctx);
+    SetMenuUndoMark(ctx);
     Capture(ctx, CopyToClipboardCommand);
     ctx.pendingUndoMark = true;
     click.Return(ctx);
@@ -183,7 +177,7 @@ void PasteClipboardMenuCommand(Context& ctx, int index) {
     PressHotspot(ctx, index);
     AwaitRelease(ctx, index);
     if (ctx.clipboard.size == 0) return;
-    SetUndoMarkNow(ctx);
+    SetMenuUndoMark(ctx);
     Capture(ctx, PasteClipboardCommand);
     click.Return(ctx);
     ctx.pendingUndoMark = true;
@@ -194,7 +188,7 @@ void LoadIconMenuCommand(Context& ctx, int index) {
     PressHotspot(ctx, index);
     AwaitRelease(ctx, index);
     HidePointer(ctx);
-    SetUndoMarkNow(ctx);
+    SetMenuUndoMark(ctx);
     Capture(ctx, LoadIconCommand);
     click.Return(ctx);
     ShowPointer(ctx);
@@ -205,7 +199,7 @@ void WriteIconMenuCommand(Context& ctx, int index) {
     PressHotspot(ctx, index);
     AwaitRelease(ctx, index);
     if (ctx.clipboard.size == 0) return;
-    SetUndoMarkNow(ctx);
+    SetMenuUndoMark(ctx);
     Capture(ctx, WriteIconCommand);
     click.Return(ctx);
 }
@@ -242,7 +236,7 @@ void ViewClipboardCommand(Context& ctx, int /*index*/) {
 void CreateButtonCommand(Context& ctx, int index) {
     const ClickPoint click(ctx);
     PressHotspot(ctx, index);
-    SetUndoMarkNow(ctx);
+    SetMenuUndoMark(ctx);
     ctx.playbackMode = false;
     ButtonState& buttons = ctx.buttons;
     // StyleDiffers normalises the chosen style, so it is asked only once a style is out.
@@ -256,7 +250,7 @@ void CopyRegionMenuCommand(Context& ctx, int index) {
     const ClickPoint click(ctx);
     PressHotspot(ctx, index);
     AwaitRelease(ctx, index);
-    SetUndoMarkNow(ctx);
+    SetMenuUndoMark(ctx);
     Capture(ctx, CopyRegionCommand);
     click.ReturnWithLimits(ctx);
 }

@@ -27,11 +27,6 @@ constexpr char kCheckMark = static_cast<char>(251);
 // The sound variables of the sound bar, in the order of its choices.
 constexpr const char* kSoundVariables[] = {"$BEEP$", "$BLIP$", "$MUSIC$", "$ALARM$", "$PHASER$", "$REVPHASER$"};
 
-void SetMenuUndoMark(Context& ctx) {
-    SetUndoMark(ctx.scene);
-    ctx.pendingUndoMark = false;
-}
-
 void DiscardKeys(Context& ctx) {
     while (KeyWaiting(ctx)) ctx.machine.ReadKey();
 }

@@ -51,7 +51,7 @@ void EnterScenePage(Context& ctx) {
     SetWriteModeTracked(ctx, XorPut);
 }
 
-void ReturnToMenuScreen(Context& ctx) {
+void ReturnToMenuPages(Context& ctx) {
     GraphicsDevice& g = ctx.machine.gfx;
     g.SetVisualPage(1);
     g.SetActivePage(1);
@@ -60,6 +60,10 @@ void ReturnToMenuScreen(Context& ctx) {
     ctx.editorMode = 1;
     SetWriteModeTracked(ctx, CopyPut);
     SetPointerLimits(ctx, 0, 639, 9, 349);
+}
+
+void ReturnToMenuScreen(Context& ctx) {
+    ReturnToMenuPages(ctx);
     ShowPointer(ctx);
 }
 

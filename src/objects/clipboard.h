@@ -31,9 +31,11 @@ int ChoosePutMode(Context& ctx);
 // The two steps around the captures that work on the scene from the menu: page 0 shown
 // and active with the cursor on it and write mode XOR (the caller hides the cursor
 // first); and back to the menu screen: page 1, the whole screen as viewport, absolute
-// mouse positions, write mode COPY, the menu's mouse limits, the cursor shown.
+// mouse positions, write mode COPY, the menu's mouse limits, the cursor shown
+// (ReturnToMenuPages: the same, the cursor left hidden for the caller to show).
 void EnterScenePage(Context& ctx);
 void ReturnToMenuScreen(Context& ctx);
+void ReturnToMenuPages(Context& ctx);
 
 void CopyToClipboardCommand(Context& ctx);  // "1C"
 void PasteClipboardCommand(Context& ctx);   // "1P"

@@ -219,14 +219,7 @@ void CaptureLoadIcon(Context& ctx) {
     AppendText(b, "10");
     AppendText(b, ext == ".icn" || ext.empty() ? dos::FSplit(name).name : name);
     OpenCommand(ctx.scene);
-
-    g.SetVisualPage(1);
-    g.SetActivePage(1);
-    g.SetViewPort(0, 0, 639, 349, true);
-    SetCursorPage(ctx, 1);
-    ctx.editorMode = 1;
-    SetWriteModeTracked(ctx, CopyPut);
-    SetPointerLimits(ctx, 0, 639, 9, 349);
+    ReturnToMenuPages(ctx);
 }
 
 }  // namespace

@@ -17,13 +17,7 @@ namespace qm {
 namespace {
 
 using test::Editor;
-
-// The scene's commands as recorded, one a line (the open command last, empty).
-std::string SceneText(Scene& scene) {
-    std::string text;
-    for (SceneNode* n = scene.head->next; n; n = n->next) text += std::string(n->View()) + "\n";
-    return text;
-}
+using test::SceneText;
 
 // Records the commands as a drawing session would have left them.
 void Record(Scene& scene, std::initializer_list<std::string> commands) {

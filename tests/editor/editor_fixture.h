@@ -69,4 +69,11 @@ struct Editor {
     }
 };
 
+// The scene's commands as recorded, one a line (the open command last, empty).
+inline std::string SceneText(const Scene& scene) {
+    std::string text;
+    for (SceneNode* n = scene.head ? scene.head->next : nullptr; n; n = n->next) text += std::string(n->View()) + "\n";
+    return text;
+}
+
 }  // namespace qm::test

@@ -20,14 +20,8 @@ namespace qm {
 namespace {
 
 using test::Editor;
+using test::SceneText;
 using test::ScratchDir;
-
-// The text of every command of the scene, one a line.
-std::string SceneText(Scene& scene) {
-    std::string text;
-    for (SceneNode* n = scene.head ? scene.head->next : nullptr; n; n = n->next) text += std::string(n->View()) + "\n";
-    return text;
-}
 
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -22,13 +22,8 @@ namespace qm {
 namespace {
 
 using test::Editor;
+using test::SceneText;
 using test::ScratchDir;
-
-std::string SceneText(Scene& scene) {
-    std::string text;
-    for (SceneNode* n = scene.head->next; n; n = n->next) text += std::string(n->View()) + "\n";
-    return text;
-}
 
 std::string M2(unsigned v) { return EncodeMega2(v); }
 
