@@ -431,6 +431,23 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
         y += sy * first;
         x += sx * static_cast<int>(moved);
     }
+    if (pattern == 0xFFFF && !xorMode && inside) {
+        // The common case, a solid line drawn over wholly inside the clip rectangle: the
+        // same steps with nothing to test at each pixel.
+        uint8_t* p = page + y * kScreenWidth + x;
+        const int majorDelta = xMajor ? sx : sy * kScreenWidth;
+        const int minorDelta = xMajor ? sy * kScreenWidth : sx;
+        for (int i = first; i <= last; ++i) {
+            *p = colour;
+            if (err >= 0) {
+                p += minorDelta;
+                err -= 2 * major;
+            }
+            err += 2 * minor;
+            p += majorDelta;
+        }
+        return;
+    }
     for (int i = first; i <= last; ++i) {
         if ((pattern >> (i & 15)) & 1) {
             if (inside || (x >= clip_.x0 && x <= clip_.x1 && y >= clip_.y0 && y <= clip_.y1)) {
@@ -612,6 +629,9 @@ void GraphicsDevice::DrawEllipseArc(int cx, int cy, int start, int end, int xr, 
         PointType p = v[i - 1], q = v[i];
         if (p.y > q.y) std::swap(p, q);
         if (thick != ThickWidth) {
+            // A segment that starts and ends on the pixel the one before it ended on adds
+            // nothing (the outline is drawn over, never in XOR).
+            if (i > 1 && p.x == q.x && p.y == q.y) continue;
             PatternLineAbs(cx + p.x, cy + p.y, cx + q.x, cy + q.y, 0xFFFF, colour_, false);
             continue;
         }
