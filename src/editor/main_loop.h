@@ -19,8 +19,8 @@ constexpr int kToolCount = 18;
 constexpr int kFloodFillTool = 17;
 
 // One entry of the ToolId table: the command letter the tool records and the command
-// function that captures it. A tool whose command function cannot capture yet has none,
-// and a click on the drawing screen then leaves the scene alone.
+// function that captures it (every tool has one; an entry without one would make a
+// click on the drawing screen leave the scene alone).
 struct ToolEntry {
     std::string_view letter;
     void (*capture)(Context&);

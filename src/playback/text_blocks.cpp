@@ -106,7 +106,7 @@ void TextBlockCommand(Context& ctx) {
 }
 
 void TextBlockLineCommand(Context& ctx) {
-    if (!ctx.playbackMode) return;  // the import tool comes with the editor
+    if (!ctx.playbackMode) return;  // recorded by ImportTextFile with its block, never alone
     GraphicsDevice& gfx = ctx.machine.gfx;
     const DrawState& ds = ctx.drawState;
     CommandBuffer& b = ctx.scene.buffer;
