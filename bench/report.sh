@@ -114,12 +114,7 @@ measure_idle() {
         note_idle "Not measured: qm-window-demo ended early ($(head -n 1 "$work/demo.log"))."
         return 0
     fi
-    ticks0=$(cpu_ticks "$demo_pid" 2>/dev/null || true)
-    t0=$(now)
-    sleep 10
-    ticks1=$(cpu_ticks "$demo_pid" 2>/dev/null || true)
-    t1=$(now)
-    if [ -z "$ticks0" ] || [ -z "$ticks1" ]; then
+    if ! sample_ticks "$demo_pid"; then
         note_idle "Not measured: qm-window-demo ended during the measurement ($(head -n 1 "$work/demo.log"))."
         return 0
     fi
@@ -132,6 +127,17 @@ measure_idle() {
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=""
+}
+
+# A program's ticks and the time, read twice ten seconds apart (ticks0, t0, ticks1, t1);
+# false when the program was gone at either reading.
+sample_ticks() {
+    ticks0=$(cpu_ticks "$1" 2>/dev/null || true)
+    t0=$(now)
+    sleep 10
+    ticks1=$(cpu_ticks "$1" 2>/dev/null || true)
+    t1=$(now)
+    [ -n "$ticks0" ] && [ -n "$ticks1" ]
 }
 
 # One result line: the share of a core between two readings of a program's ticks.
@@ -166,12 +172,7 @@ measure_editor_idle() {
             demo_pid=""
             return 0
         fi
-        ticks0=$(cpu_ticks "$demo_pid" 2>/dev/null || true)
-        t0=$(now)
-        sleep 10
-        ticks1=$(cpu_ticks "$demo_pid" 2>/dev/null || true)
-        t1=$(now)
-        if [ -z "$ticks0" ] || [ -z "$ticks1" ]; then
+        if ! sample_ticks "$demo_pid"; then
             note_idle "The editor was not measured: it ended during the measurement."
             demo_pid=""
             return 0

@@ -12,6 +12,7 @@
 
 #include "context.h"
 #include "editor/pointer.h"
+#include "objects/clipboard.h"
 #include "scene/meganum.h"
 #include "scene/scene.h"
 
@@ -112,10 +113,7 @@ void BeginWindowCapture(Context& ctx) {
     GraphicsDevice& g = ctx.machine.gfx;
     HidePointer(ctx);
     SetPointerLimits(ctx, 0, kScreenWidth - 1, 0, kScreenHeight - 1);
-    g.SetActivePage(0);
-    g.SetVisualPage(0);
-    SetCursorPage(ctx, 0);
-    SetWriteModeTracked(ctx, XorPut);
+    EnterScenePage(ctx);
     g.SetColor(15);
     g.SetLineStyle(SolidLn, 0, NormWidth);
 }

@@ -103,12 +103,7 @@ struct Tool {
         command(*ctx);
     }
 
-    Nodes Recorded() const {
-        Nodes out;
-        for (SceneNode* n = ctx->scene.head->next; n; n = n->next)
-            if (n->length) out.emplace_back(n->View());
-        return out;
-    }
+    Nodes Recorded() const { return test::RecordedCommands(ctx->scene); }
 
     // The commands recorded after the background's.
     Nodes RecordedAfter(const Nodes& background) const {
@@ -460,9 +455,7 @@ TEST(CurveTools, PickedOnTheMenu) {
                        c.gesture);
         e.Run();
         EXPECT_EQ(e.ctx.currentTool, c.tool);
-        Nodes r;
-        for (SceneNode* n = e.ctx.scene.head->next; n; n = n->next)
-            if (n->length) r.emplace_back(n->View());
+        const Nodes r = test::RecordedCommands(e.ctx.scene);
         ASSERT_FALSE(r.empty()) << c.tool;
         EXPECT_EQ(r.back(), c.recorded) << c.tool;
         EXPECT_EQ(e.ctx.editorMode, 0) << c.tool;  // the curve tool's right button stays with it

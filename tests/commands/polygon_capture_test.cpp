@@ -78,12 +78,7 @@ struct Gesture {
         return *this;
     }
 
-    Nodes All() const {
-        Nodes out;
-        for (SceneNode* n = e.ctx.scene.head->next; n; n = n->next)
-            if (n->length) out.emplace_back(n->View());
-        return out;
-    }
+    Nodes All() const { return test::RecordedCommands(e.ctx.scene); }
     // What the gesture recorded.
     Nodes Recorded() const {
         const Nodes all = All();
@@ -464,9 +459,7 @@ TEST(TextTool, TheTextTypedOnTheMenuIsPlaced) {
     test::Editor e("move 465 290\nwait 20\nclick left\nwait 30\ntype 1|2 \\o/\nkey Enter\nwait 30\n" + Key("T") +
                    Click({50, 60}) + Click({50, 80}));
     e.Run();
-    Nodes r;
-    for (SceneNode* n = e.ctx.scene.head->next; n; n = n->next)
-        if (n->length) r.emplace_back(n->View());
+    const Nodes r = test::RecordedCommands(e.ctx.scene);
     EXPECT_EQ(r, (Nodes{"!|cF", "!|W0", "!|Y00000100", "!|@" + M2(50) + M2(60) + "1\\|2 \\\\o/",
                         "!|@" + M2(50) + M2(80) + "1\\|2 \\\\o/"}));
     int lit = 0;  // the "1" of the first text

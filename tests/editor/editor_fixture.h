@@ -76,4 +76,12 @@ inline std::string SceneText(const Scene& scene) {
     return text;
 }
 
+// The scene's recorded commands, the open (empty) one left out.
+inline std::vector<std::string> RecordedCommands(const Scene& scene) {
+    std::vector<std::string> out;
+    for (SceneNode* n = scene.head ? scene.head->next : nullptr; n; n = n->next)
+        if (n->length > 0) out.emplace_back(n->View());
+    return out;
+}
+
 }  // namespace qm::test

@@ -38,12 +38,7 @@ std::string M2(int v) {
 }
 
 // The commands of the scene, the open (empty) one left out.
-Commands Recorded(const Scene& scene) {
-    Commands out;
-    for (SceneNode* n = scene.head->next; n; n = n->next)
-        if (n->length > 0) out.emplace_back(n->View());
-    return out;
-}
+Commands Recorded(const Scene& scene) { return test::RecordedCommands(scene); }
 
 // The middle of a menu hotspot, from the table the menu screen builds.
 std::string At(int index) {
