@@ -57,16 +57,17 @@ constexpr std::array<uint64_t, 256> MakeSpreadBits() {
 constexpr std::array<uint64_t, 256> kSpreadBits = MakeSpreadBits();
 static_assert(std::endian::native == std::endian::little, "pixel groups are read as little-endian words");
 
-// Sine and cosine of the whole degrees 0 to 719 (an arc may run on past 360 degrees),
+// Sine and cosine of the whole degrees 0 to 720 (an arc may run on past 360 degrees),
 // each computed from its own angle: where a coordinate lands exactly halfway between two
 // pixels, the last bit of the result decides, as it did on the screens of the era.
+constexpr int kDegreeTableSize = 721;
 struct DegreeTable {
-    std::array<double, 720> sin{}, cos{};
+    std::array<double, kDegreeTableSize> sin{}, cos{};
 };
 const DegreeTable& Degrees() {
     static const DegreeTable table = [] {
         DegreeTable t;
-        for (int d = 0; d < 720; ++d) {
+        for (int d = 0; d < kDegreeTableSize; ++d) {
             const double rad = d * (std::numbers::pi / 180.0);
             t.sin[d] = std::sin(rad);
             t.cos[d] = std::cos(rad);
@@ -79,26 +80,38 @@ const DegreeTable& Degrees() {
 // The angle at which curve outlines place a vertex, in degrees.
 constexpr int kCurveStep = 3;
 
-// The point of an ellipse with radii a (x) and b (y) at a whole-degree angle (0 to 719),
+// The point of an ellipse with radii a (x) and b (y) at a whole-degree angle (0 to 720),
 // relative to the centre (y grows downwards), each coordinate rounded to the nearest pixel.
 PointType EllipsePoint(int a, int b, int degrees) {
     const DegreeTable& t = Degrees();
-    const int d = std::clamp(degrees, 0, 719);
+    const int d = std::clamp(degrees, 0, kDegreeTableSize - 1);
     return {RoundToInt(a * t.cos[d]), RoundToInt(-b * t.sin[d])};
 }
 
-// The vertices of a curve outline from startAngle to endAngle (degrees anticlockwise
-// from 3 o'clock): one every kCurveStep degrees from the start, and one at the end. The
-// outline is the straight segments between them. An arc whose two angles are equal is
-// empty; one whose angles differ by a multiple of 360 is the whole ellipse.
-void CurveVertices(int a, int b, int startAngle, int endAngle, std::vector<PointType>& out) {
-    out.clear();
-    if (startAngle == endAngle) return;
+// The stretch of outline an arc draws. An ellipse's outline is the polygon through its
+// points every kCurveStep degrees from 0; an arc draws the run of that polygon's edges that
+// covers its angles, from the vertex at or before the start angle to the one at or after
+// the end angle (so two arcs meant to meet where their angles overlap do meet). The angles
+// come back as those two vertices', the start in 0 to 359 and the end above it, at most
+// 360 further on. False for an arc whose two angles are equal, which draws nothing; angles
+// a multiple of 360 apart make the whole ellipse.
+bool OutlineAngles(int& startAngle, int& endAngle) {
+    if (startAngle == endAngle) return false;
     const int start = ((startAngle % 360) + 360) % 360;
     int end = ((endAngle % 360) + 360) % 360;
     if (end <= start) end += 360;
-    for (int d = start; d < end; d += kCurveStep) out.push_back(EllipsePoint(a, b, d));
-    out.push_back(EllipsePoint(a, b, end));
+    startAngle = start / kCurveStep * kCurveStep;
+    endAngle = (end + kCurveStep - 1) / kCurveStep * kCurveStep;
+    return true;
+}
+
+// The vertices of a curve outline from startAngle to endAngle (degrees anticlockwise
+// from 3 o'clock), as OutlineAngles places them; the outline is the straight segments
+// between them.
+void CurveVertices(int a, int b, int startAngle, int endAngle, std::vector<PointType>& out) {
+    out.clear();
+    if (!OutlineAngles(startAngle, endAngle)) return;
+    for (int d = startAngle; d <= endAngle; d += kCurveStep) out.push_back(EllipsePoint(a, b, d));
 }
 
 // Every pixel of a one-pixel line, in the order the line is drawn (the same steps as the
@@ -677,7 +690,11 @@ void GraphicsDevice::FillEllipseSpans(int cx, int cy, int xr, int yr, int start,
             right[k] = std::max(right[k], x);
         });
     }
-    const AngleRange range = wedge ? MakeRange(start, end) : AngleRange{};
+    // The wedge spans the angles its outline reaches (see OutlineAngles), so that fill and
+    // outline meet.
+    int wedgeStart = start, wedgeEnd = end;
+    if (wedge && !OutlineAngles(wedgeStart, wedgeEnd)) wedgeStart = wedgeEnd = start;
+    const AngleRange range = wedge ? MakeRange(wedgeStart, wedgeEnd) : AngleRange{};
     uint8_t* page = Active();
     for (int dy = top; dy <= bottom; ++dy) {
         const auto k = static_cast<size_t>(dy - top);

@@ -151,6 +151,7 @@ TEST(EraScreens, CorpusScenesDoNotDrownInOneColour) {
         {"GARFIELD.RIP", 0.45},
         {"SBBS2.RIP", 0.50},
         {"DRAGON01.RIP", 0.80},  // a black background around the dragon
+        {"VOTE.RIP", 0.56},      // a grey sky over the clouds and the crowd
     };
     for (const Case& c : cases) {
         if (!fs::exists(kScenes / c.scene)) {

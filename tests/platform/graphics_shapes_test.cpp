@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <utility>
 
 #include "graphics_test_util.h"
 #include "platform/graphics_device.h"
@@ -223,8 +224,27 @@ TEST(Arcs, FullArcEqualsCircleAndQuartersMakeTheWhole) {
     EXPECT_EQ(LitPixels(ellipse), LitPixels(circle));
 }
 
-// Outlines are straight segments between vertices every 3 degrees from the start angle;
-// a thick one is three parallel segments and reaches one pixel back past its start.
+// An outline is the polygon through the ellipse's points every 3 degrees from 0; an arc
+// whose angles fall between two of them runs on to the vertices around them. So two arcs
+// of a real scene (a row of heads whose outline a fill must not cross) meet: the small one
+// ends at 104 degrees, at (491.6, 185.2), and reaches the 105-degree vertex at (491, 185),
+// which closes the one-pixel gap to the big one at (490, 185).
+TEST(Arcs, RunOnToTheVerticesAroundTheirAngles) {
+    GraphicsDevice g;
+    g.SetColor(1);
+    g.Ellipse(476, 189, 310, 194, 15, 10);
+    g.Ellipse(494, 190, 11, 104, 10, 5);
+    EXPECT_EQ(test::RowText(g, 185, 489, 493), ".1111");
+    EXPECT_EQ(test::RowText(g, 186, 489, 493), ".1...");
+    // An arc between two vertices is the edge between them: 1 to 2 degrees draws 0 to 3.
+    GraphicsDevice small;
+    small.Ellipse(100, 100, 1, 2, 30, 20);
+    EXPECT_EQ(test::RowText(small, 99, 128, 131), "..F.");
+    EXPECT_EQ(test::RowText(small, 100, 128, 131), "..F.");
+    EXPECT_EQ(LitPixels(small).size(), 2u);
+}
+
+// A thick outline is three parallel segments and reaches one pixel back past its start.
 TEST(Arcs, ThickOutlinesReachOnePixelBackPastTheirStart) {
     GraphicsDevice thin;
     thin.Arc(100, 100, 0, 288, 29);
@@ -285,6 +305,16 @@ bool InRange(double a, int startAngle, int endAngle) {
     return (a >= start - eps && a <= end + eps) || (a + 360 >= start - eps && a + 360 <= end + eps);
 }
 
+// The angles a wedge reaches: its outline runs between vertices every 3 degrees from 0,
+// from the one at or before the start to the one at or after the end.
+std::pair<int, int> OutlineRange(int startAngle, int endAngle) {
+    if (startAngle == endAngle) return {startAngle, endAngle};
+    const int start = ((startAngle % 360) + 360) % 360;
+    int end = ((endAngle % 360) + 360) % 360;
+    if (end <= start) end += 360;
+    return {start / 3 * 3, (end + 2) / 3 * 3};
+}
+
 TEST(PieSlices, TheWedgeIsEveryPixelOfTheEllipseWhoseAngleIsInTheRange) {
     std::mt19937 rng(1995);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -313,6 +343,7 @@ TEST(PieSlices, TheWedgeIsEveryPixelOfTheEllipseWhoseAngleIsInTheRange) {
         outline->Sector(cx - view.x1, cy - view.y1, start, end, xr, yr);
         auto slice = device(SolidFill);
         slice->Sector(cx - view.x1, cy - view.y1, start, end, xr, yr);
+        const auto reach = OutlineRange(start, end);
         for (int y = 0; y < kScreenHeight; ++y) {
             for (int x = 0; x < kScreenWidth; ++x) {
                 int expected = 0;
@@ -320,7 +351,8 @@ TEST(PieSlices, TheWedgeIsEveryPixelOfTheEllipseWhoseAngleIsInTheRange) {
                     expected = 2;
                 else if (region->PixelAt(0, x, y) != 0 &&
                          ((x == cx && y == cy) ||
-                          InRange(ParameterAngle(x - cx, y - cy, std::max(xr, 1), std::max(yr, 1)), start, end)))
+                          InRange(ParameterAngle(x - cx, y - cy, std::max(xr, 1), std::max(yr, 1)), reach.first,
+                                  reach.second)))
                     expected = 1;
                 ASSERT_EQ(slice->PixelAt(0, x, y), expected)
                     << "sector at " << cx << "," << cy << " radii " << xr << "," << yr << " from " << start << " to "
