@@ -840,9 +840,8 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
     // Find the region first (every pixel reachable through the four neighbours without
     // crossing the border colour or leaving the clip rectangle), then paint it, so that
     // the pattern's own pixels never stop or feed the search. Rows are bit sets, 64
-    // pixels a word: a row's region grows by the whole runs of its open pixels that touch
-    // the region of the row above or below, until no row grows any more. Each row keeps
-    // the words its region spans, so a narrow region costs a word or two a row.
+    // pixels a word, the region growing by whole runs of open pixels (below). Each row
+    // keeps the words its region spans, so a narrow region costs a word or two a row.
     if (fillOpen_.empty()) {
         fillOpen_.assign(static_cast<size_t>(kScreenHeight) * kFillWords, 0);
         fillRegion_.assign(fillOpen_.size(), 0);
@@ -864,7 +863,7 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
     auto state = [&](int ry) -> FillRowState& {
         FillRowState& r = fillRowState_[ry];
         if (r.stamp != gen) {
-            r = FillRowState{gen, kFillWords, -1, false};
+            r = FillRowState{gen, kFillWords, -1};
             std::fill_n(regionOf(ry), kFillWords, uint64_t{0});
             uint64_t* open = openOf(ry);
             const uint8_t* src = page + ry * kScreenWidth;
@@ -889,67 +888,51 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
         return closed == 0 ? w * 64 + 63 : w * 64 + std::countr_zero(closed) - 1;
     };
 
-    std::vector<int>& pending = fillPending_;
-    pending.clear();
-    // Adds to row ry's region the runs of its open pixels that hold a bit of words lo..hi
-    // of touch, and queues each neighbouring row that can grow from the result.
-    auto grow = [&](int ry, const uint64_t* touch, int lo, int hi) {
-        FillRowState& r = fillRowState_[ry];
-        uint64_t* region = regionOf(ry);
-        bool grew = false;
-        for (int w = std::max(lo, w0); w <= std::min(hi, w1); ++w) {
-            if (!(touch[w] & ~region[w])) continue;
-            uint64_t fresh = touch[w] & open(ry, w) & ~region[w];
-            while (fresh) {
-                const int px = w * 64 + std::countr_zero(fresh);
-                const int first = runStart(ry, px), last = runEnd(ry, px);
-                SetBits(region, first, last);
-                r.lo = std::min(r.lo, first / 64);
-                r.hi = std::max(r.hi, last / 64);
-                grew = true;
-                fresh &= ~region[w];
-            }
-        }
-        if (!grew) return;
-        for (int ny : {ry - 1, ry + 1}) {
-            if (ny < c.y0 || ny > c.y1) continue;
-            FillRowState& n = state(ny);
-            if (n.queued) continue;
-            const uint64_t* nregion = regionOf(ny);
-            for (int w = r.lo; w <= r.hi; ++w) {
-                const uint64_t reach = region[w] & ~nregion[w];
-                if (reach && (reach & open(ny, w))) {
-                    n.queued = true;
-                    pending.push_back(ny);
-                    break;
-                }
-            }
-        }
+    // The search goes span by span: a run of open pixels found on a row joins the region
+    // whole; then the row beyond it (in the direction the search came from) is looked at
+    // under the run, and the row it came from under the parts of the run that reach past
+    // the span that found it. Each open pixel joins the region once, so a fill costs about
+    // as many steps as its region has runs, however the region winds.
+    std::vector<FillSpan>& spans = fillSpans_;
+    spans.clear();
+    auto push = [&](int ry, int first, int last, int dy) {
+        if (ry >= c.y0 && ry <= c.y1 && first <= last) spans.push_back({ry, first, last, dy});
     };
-
+    // Adds the run of row ry that holds pixel px to the region; returns its ends.
+    auto addRun = [&](int ry, int px) {
+        const int first = runStart(ry, px), last = runEnd(ry, px);
+        SetBits(regionOf(ry), first, last);
+        FillRowState& r = fillRowState_[ry];
+        r.lo = std::min(r.lo, first / 64);
+        r.hi = std::max(r.hi, last / 64);
+        return std::pair{first, last};
+    };
     {
-        std::array<uint64_t, kFillWords> seed{};
-        seed[sx / 64] = uint64_t{1} << (sx % 64);
         state(sy);
-        grow(sy, seed.data(), sx / 64, sx / 64);
+        const auto [first, last] = addRun(sy, sx);
+        push(sy - 1, first, last, -1);
+        push(sy + 1, first, last, +1);
     }
-    std::array<uint64_t, kFillWords> touch{};
-    while (!pending.empty()) {
-        const int ry = pending.back();
-        pending.pop_back();
-        fillRowState_[ry].queued = false;
-        // Only a grown row queues another, so both neighbours' states are this fill's.
-        int lo = kFillWords, hi = -1;
-        touch.fill(0);
-        for (int ny : {ry - 1, ry + 1}) {
-            if (ny < c.y0 || ny > c.y1 || fillRowState_[ny].stamp != gen) continue;
-            const FillRowState& n = fillRowState_[ny];
-            const uint64_t* nregion = regionOf(ny);
-            for (int w = n.lo; w <= n.hi; ++w) touch[w] |= nregion[w];
-            lo = std::min(lo, n.lo);
-            hi = std::max(hi, n.hi);
+    while (!spans.empty()) {
+        const FillSpan span = spans.back();
+        spans.pop_back();
+        state(span.y);
+        const uint64_t* region = regionOf(span.y);
+        // Every open pixel under the span not yet in the region starts a run.
+        int px = span.first;
+        while (px <= span.last) {
+            int w = px / 64;
+            uint64_t fresh = open(span.y, w) & ~region[w] & (~uint64_t{0} << (px % 64));
+            while (!fresh && ++w <= span.last / 64) fresh = open(span.y, w) & ~region[w];
+            if (!fresh) break;
+            const int hit = w * 64 + std::countr_zero(fresh);
+            if (hit > span.last) break;
+            const auto [first, last] = addRun(span.y, hit);
+            push(span.y + span.dy, first, last, span.dy);
+            push(span.y - span.dy, first, span.first - 1, -span.dy);
+            push(span.y - span.dy, span.last + 1, last, -span.dy);
+            px = last + 2;  // the pixel after a run is closed
         }
-        grow(ry, touch.data(), lo, hi);
     }
 
     // Paint the region's runs, row by row (they lie inside the clip rectangle).

@@ -286,19 +286,21 @@ private:
     std::array<std::array<int, 2>, kPageCount> biosCursor_{};
 
     // Scratch of FloodFill, kept between calls: per row, a bit a pixel of the pixels that
-    // are not the border colour and of the region found,
-    // valid while the row's stamp is the current fill's; and the rows whose neighbours
-    // have grown since they were last looked at.
+    // are not the border colour and of the region found, valid while the row's stamp is
+    // the current fill's; and the spans still to look under.
     static constexpr int kFillWords = kScreenWidth / 64;
     struct FillRowState {
         uint32_t stamp = 0;
         int lo = kFillWords, hi = -1;  // the words the region spans
-        bool queued = false;
+    };
+    struct FillSpan {
+        int y, first, last;  // pixels first..last of row y
+        int dy;              // the direction the search came in: -1 up, +1 down
     };
     std::vector<uint64_t> fillOpen_, fillRegion_;
     std::vector<FillRowState> fillRowState_;
     uint32_t fillGeneration_ = 0;
-    std::vector<int> fillPending_;
+    std::vector<FillSpan> fillSpans_;
 };
 
 }  // namespace qm
