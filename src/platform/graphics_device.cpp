@@ -610,16 +610,31 @@ void GraphicsDevice::FillPoly(std::span<const PointType> points) {
     }
     ymin = std::max(ymin, clip_.y0);
     ymax = std::min(ymax, clip_.y1);
+    // The edges that cross a row are those whose lower end lies at or above it and whose
+    // upper end lies below it: taken in order of their lower ends, each joins the active
+    // edges at its first row and leaves after its last, so a row looks only at the edges
+    // that cross it.
+    struct Edge {
+        PointType lo, hi;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(v.size());
+    for (size_t i = 1; i < v.size(); ++i) {
+        const PointType a = v[i - 1], b = v[i];
+        if (a.y == b.y) continue;
+        edges.push_back(a.y < b.y ? Edge{a, b} : Edge{b, a});
+    }
+    std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.lo.y < b.lo.y; });
+    std::vector<Edge> active;
+    size_t next = 0;
     std::vector<double> xs;
     for (int y = ymin; y <= ymax; ++y) {
+        std::erase_if(active, [y](const Edge& e) { return e.hi.y <= y; });
+        for (; next < edges.size() && edges[next].lo.y <= y; ++next)
+            if (edges[next].hi.y > y) active.push_back(edges[next]);
         xs.clear();
-        for (size_t i = 1; i < v.size(); ++i) {
-            const PointType a = v[i - 1], b = v[i];
-            if (a.y == b.y) continue;
-            const PointType lo = a.y < b.y ? a : b, hi = a.y < b.y ? b : a;
-            if (y < lo.y || y >= hi.y) continue;
-            xs.push_back(lo.x + static_cast<double>(y - lo.y) * (hi.x - lo.x) / (hi.y - lo.y));
-        }
+        for (const Edge& e : active)
+            xs.push_back(e.lo.x + static_cast<double>(y - e.lo.y) * (e.hi.x - e.lo.x) / (e.hi.y - e.lo.y));
         std::sort(xs.begin(), xs.end());
         for (size_t i = 0; i + 1 < xs.size(); i += 2)
             FillSpanAbs(y, RoundToInt(xs[i]), RoundToInt(xs[i + 1]));

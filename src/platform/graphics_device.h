@@ -301,6 +301,8 @@ private:
     std::vector<FillRowState> fillRowState_;
     uint32_t fillGeneration_ = 0;
     std::vector<FillSpan> fillSpans_;
+    // Scratch of DrawOutlinedStrokes: the strokes' area, a byte a pixel.
+    std::vector<uint8_t> strokeMask_;
 };
 
 }  // namespace qm

@@ -1,9 +1,11 @@
 // Text on the software EGA device: the 8 x 8 bitmap font, the ten stroked fonts, the
 // video BIOS character write in the 8 x 14 font. All text is code page 437 bytes.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -268,7 +270,12 @@ void GraphicsDevice::DrawOutlinedStrokes(const std::vector<Segment>& segments, i
     y1 = std::min(y1 + radius, clip_.y1 + 1);
     if (x0 > x1 || y0 > y1) return;
     const int mw = x1 - x0 + 1, mh = y1 - y0 + 1;
-    std::vector<uint8_t> mask(static_cast<size_t>(mw) * mh, 0);
+    // The mask has a clear border a pixel wide all round, so that every pixel of the
+    // area has four neighbours to look at.
+    const int pitch = mw + 2;
+    std::vector<uint8_t>& mask = strokeMask_;
+    mask.assign(static_cast<size_t>(pitch) * static_cast<size_t>(mh + 2), 0);
+    auto maskRow = [&](int y) { return &mask[static_cast<size_t>(y - y0 + 1) * pitch + 1]; };
     // Each stroke is a capsule: the points within the radius of the segment. Its
     // crossing with a row of pixel centres is one run, found from the two end discs and
     // the band between them.
@@ -317,17 +324,33 @@ void GraphicsDevice::DrawOutlinedStrokes(const std::vector<Segment>& segments, i
             const double left = std::max<double>(x0, std::ceil(lo)), right = std::min<double>(x1, std::floor(hi));
             if (left > right) continue;
             const int xa = static_cast<int>(left), xb = static_cast<int>(right);
-            std::memset(&mask[static_cast<size_t>(y - y0) * mw + (xa - x0)], 1, static_cast<size_t>(xb - xa + 1));
+            std::memset(maskRow(y) + (xa - x0), 1, static_cast<size_t>(xb - xa + 1));
         }
     }
-    auto inside = [&](int mx, int my) {
-        return mx >= 0 && mx < mw && my >= 0 && my < mh && mask[static_cast<size_t>(my) * mw + mx];
+    // The outline: the pixels of the mask with a neighbour outside it, found eight at a
+    // time (each byte of the mask is 0 or 1, so the bytes of a word combine bit by bit).
+    auto eight = [](const uint8_t* p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
     };
-    for (int my = 0; my < mh; ++my)
-        for (int mx = 0; mx < mw; ++mx)
-            if (inside(mx, my) &&
-                (!inside(mx - 1, my) || !inside(mx + 1, my) || !inside(mx, my - 1) || !inside(mx, my + 1)))
-                PlotAbs(x0 + mx, y0 + my, colour_, false);
+    for (int y = y0; y <= y1; ++y) {
+        const uint8_t* row = maskRow(y);
+        int mx = 0;
+        for (; mx + 8 <= mw; mx += 8) {
+            const uint64_t in = eight(row + mx);
+            if (in == 0) continue;
+            uint64_t edge = in & ~(eight(row + mx - 1) & eight(row + mx + 1) & eight(row + mx - pitch) &
+                                   eight(row + mx + pitch));
+            while (edge) {
+                PlotAbs(x0 + mx + std::countr_zero(edge) / 8, y, colour_, false);
+                edge &= edge - 1;
+            }
+        }
+        for (; mx < mw; ++mx)
+            if (row[mx] && (!row[mx - 1] || !row[mx + 1] || !row[mx - pitch] || !row[mx + pitch]))
+                PlotAbs(x0 + mx, y, colour_, false);
+    }
 }
 
 void GraphicsDevice::BiosWriteChar(int page, uint8_t ch, uint8_t colour) {
