@@ -3,10 +3,16 @@
 // fill that found a gap in its outline and ran over the picture) shows up at the top.
 //
 //   scene-colours [--over PERCENT] [SCENE.RIP | DIRECTORY]...
+//   scene-colours --fills SCENE.RIP...
 //
 // With no arguments it reads the corpus, ../shared/corpus/scenes. Colours are counted as
 // the screen shows them (through the palette), so two indices showing one colour count
 // as one. With --over only the scenes at or above PERCENT are listed.
+//
+// With --fills it shows, for each flood fill of each scene, the region the fill is about
+// to take where the scene reaches it: its seed, its border colour, how many pixels and
+// their box, and whether it reaches the edge of the screen. The first fill that takes
+// most of the screen is where a drowned scene went wrong.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -16,11 +22,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "context.h"
 #include "platform/headless_backend.h"
 #include "playback/replay.h"
+#include "scene/meganum.h"
 #include "scene/rip_file.h"
 
 namespace fs = std::filesystem;
@@ -39,17 +47,98 @@ bool IsScene(const fs::path& p) {
     return ext == ".RIP";
 }
 
+// Up to two base-36 digits of a command from position at (fewer where it ends).
+int Digits(std::string_view text, size_t at) {
+    int v = 0;
+    for (size_t i = at; i < std::min(text.size(), at + 2); ++i) v = v * 36 + qm::MegaDigitValue(static_cast<uint8_t>(text[i]));
+    return v;
+}
+
+// The pixels a flood fill from (sx, sy) would take on page 0: those reachable through
+// their four neighbours without crossing the border colour or leaving the clip rectangle.
+struct Region {
+    long pixels = 0;
+    int x0 = qm::kScreenWidth, y0 = qm::kScreenHeight, x1 = -1, y1 = -1;
+    bool edge = false;
+};
+Region RegionOf(const qm::GraphicsDevice& g, int sx, int sy, int border) {
+    const qm::ViewPortType v = g.GetViewSettings();
+    const int cx0 = v.clip ? std::max(0, v.x1) : 0, cy0 = v.clip ? std::max(0, v.y1) : 0;
+    const int cx1 = v.clip ? std::min(qm::kScreenWidth - 1, v.x2) : qm::kScreenWidth - 1;
+    const int cy1 = v.clip ? std::min(qm::kScreenHeight - 1, v.y2) : qm::kScreenHeight - 1;
+    Region r;
+    auto open = [&](int x, int y) {
+        return x >= cx0 && x <= cx1 && y >= cy0 && y <= cy1 && g.PixelAt(0, x, y) != border;
+    };
+    if (!open(sx, sy)) return r;
+    std::vector<char> seen(static_cast<size_t>(qm::kPageBytes), 0);
+    std::vector<int> stack{sy * qm::kScreenWidth + sx};
+    seen[static_cast<size_t>(stack.back())] = 1;
+    while (!stack.empty()) {
+        const int p = stack.back();
+        stack.pop_back();
+        const int x = p % qm::kScreenWidth, y = p / qm::kScreenWidth;
+        ++r.pixels;
+        r.x0 = std::min(r.x0, x);
+        r.y0 = std::min(r.y0, y);
+        r.x1 = std::max(r.x1, x);
+        r.y1 = std::max(r.y1, y);
+        r.edge |= x == 0 || y == 0 || x == qm::kScreenWidth - 1 || y == qm::kScreenHeight - 1;
+        const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        for (const auto& n : around) {
+            const int q = n[1] * qm::kScreenWidth + n[0];
+            if (open(n[0], n[1]) && !seen[static_cast<size_t>(q)]) {
+                seen[static_cast<size_t>(q)] = 1;
+                stack.push_back(q);
+            }
+        }
+    }
+    return r;
+}
+
+// Lists the flood fills of a loaded scene with the regions they are about to take: the
+// scene is replayed up to the command before each fill.
+void ListFills(qm::Context& ctx) {
+    qm::Scene& scene = ctx.scene;
+    qm::GraphicsDevice& g = ctx.machine.gfx;
+    std::printf("command  fill          seed       border   pixels  box\n");
+    int index = 0;
+    for (qm::SceneNode* n = scene.head ? scene.head->next : nullptr; n; n = n->next, ++index) {
+        const std::string_view text = n->View();
+        if (text.size() < 7 || text.substr(0, 3) != "!|F") continue;
+        if (n->prev == scene.head) {
+            g.GraphDefaults();
+            g.ClearDevice();
+        } else {
+            scene.stopNode = n->prev;
+            qm::Replay(ctx);
+            scene.stopNode = nullptr;
+        }
+        const qm::ViewPortType v = g.GetViewSettings();
+        const int sx = v.x1 + Digits(text, 3), sy = v.y1 + Digits(text, 5), border = Digits(text, 7) & 15;
+        const Region r = RegionOf(g, sx, sy, border);
+        std::printf("%7d  %-12.*s  %4d,%-4d  %6d  %7ld", index + 1, static_cast<int>(std::min<size_t>(text.size(), 12)),
+                    text.data(), sx, sy, border, r.pixels);
+        if (r.pixels > 0) std::printf("  %d,%d-%d,%d%s", r.x0, r.y0, r.x1, r.y1, r.edge ? "  reaches the edge" : "");
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double over = 0;
+    bool fills = false;
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--over" && i + 1 < argc) {
             over = std::atof(argv[++i]);
+        } else if (a == "--fills") {
+            fills = true;
         } else if (a == "-h" || a == "--help") {
-            std::printf("usage: scene-colours [--over PERCENT] [SCENE.RIP | DIRECTORY]...\n");
+            std::printf("usage: scene-colours [--over PERCENT] [SCENE.RIP | DIRECTORY]...\n"
+                        "       scene-colours --fills SCENE.RIP...\n");
             return 0;
         } else {
             inputs.emplace_back(a);
@@ -88,6 +177,11 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
+        if (fills) {
+            std::printf("%s\n", scene.filename().string().c_str());
+            ListFills(ctx);
+            continue;
+        }
         qm::Replay(ctx);
         const qm::GraphicsDevice& g = ctx.machine.gfx;
         std::array<long, 16> perIndex{};
@@ -100,6 +194,7 @@ int main(int argc, char** argv) {
         results.push_back({100.0 * static_cast<double>(top->second) / qm::kPageBytes, top->first,
                            scene.filename().string()});
     }
+    if (fills) return status;
     std::stable_sort(results.begin(), results.end(), [](const Result& a, const Result& b) { return a.share > b.share; });
     std::printf("share  colour  scene\n");
     for (const Result& r : results)
