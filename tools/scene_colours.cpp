@@ -54,44 +54,32 @@ int Digits(std::string_view text, size_t at) {
     return v;
 }
 
-// The pixels a flood fill from (sx, sy) would take on page 0: those reachable through
-// their four neighbours without crossing the border colour or leaving the clip rectangle.
+// The pixels a flood fill from (x, y) (viewport-relative) is about to take, found by the
+// device's own fill: the region is filled in one colour, then in another, and the pixels
+// that went from the first to the second are the region.
 struct Region {
     long pixels = 0;
     int x0 = qm::kScreenWidth, y0 = qm::kScreenHeight, x1 = -1, y1 = -1;
     bool edge = false;
 };
-Region RegionOf(const qm::GraphicsDevice& g, int sx, int sy, int border) {
-    const qm::ViewPortType v = g.GetViewSettings();
-    const int cx0 = v.clip ? std::max(0, v.x1) : 0, cy0 = v.clip ? std::max(0, v.y1) : 0;
-    const int cx1 = v.clip ? std::min(qm::kScreenWidth - 1, v.x2) : qm::kScreenWidth - 1;
-    const int cy1 = v.clip ? std::min(qm::kScreenHeight - 1, v.y2) : qm::kScreenHeight - 1;
+Region RegionOf(qm::GraphicsDevice& g, int x, int y, int border) {
+    const uint8_t first = static_cast<uint8_t>((border + 1) % 16), second = static_cast<uint8_t>((border + 2) % 16);
+    g.SetFillStyle(qm::SolidFill, first);
+    g.FloodFill(x, y, border);
+    const std::vector<uint8_t> before(g.PageData(0), g.PageData(0) + qm::kPageBytes);
+    g.SetFillStyle(qm::SolidFill, second);
+    g.FloodFill(x, y, border);
+    const uint8_t* after = g.PageData(0);
     Region r;
-    auto open = [&](int x, int y) {
-        return x >= cx0 && x <= cx1 && y >= cy0 && y <= cy1 && g.PixelAt(0, x, y) != border;
-    };
-    if (!open(sx, sy)) return r;
-    std::vector<char> seen(static_cast<size_t>(qm::kPageBytes), 0);
-    std::vector<int> stack{sy * qm::kScreenWidth + sx};
-    seen[static_cast<size_t>(stack.back())] = 1;
-    while (!stack.empty()) {
-        const int p = stack.back();
-        stack.pop_back();
-        const int x = p % qm::kScreenWidth, y = p / qm::kScreenWidth;
+    for (int i = 0; i < qm::kPageBytes; ++i) {
+        if (before[static_cast<size_t>(i)] != first || after[i] != second) continue;
+        const int px = i % qm::kScreenWidth, py = i / qm::kScreenWidth;
         ++r.pixels;
-        r.x0 = std::min(r.x0, x);
-        r.y0 = std::min(r.y0, y);
-        r.x1 = std::max(r.x1, x);
-        r.y1 = std::max(r.y1, y);
-        r.edge |= x == 0 || y == 0 || x == qm::kScreenWidth - 1 || y == qm::kScreenHeight - 1;
-        const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-        for (const auto& n : around) {
-            const int q = n[1] * qm::kScreenWidth + n[0];
-            if (open(n[0], n[1]) && !seen[static_cast<size_t>(q)]) {
-                seen[static_cast<size_t>(q)] = 1;
-                stack.push_back(q);
-            }
-        }
+        r.x0 = std::min(r.x0, px);
+        r.y0 = std::min(r.y0, py);
+        r.x1 = std::max(r.x1, px);
+        r.y1 = std::max(r.y1, py);
+        r.edge |= px == 0 || py == 0 || px == qm::kScreenWidth - 1 || py == qm::kScreenHeight - 1;
     }
     return r;
 }
@@ -115,8 +103,9 @@ void ListFills(qm::Context& ctx) {
             scene.stopNode = nullptr;
         }
         const qm::ViewPortType v = g.GetViewSettings();
-        const int sx = v.x1 + Digits(text, 3), sy = v.y1 + Digits(text, 5), border = Digits(text, 7) & 15;
-        const Region r = RegionOf(g, sx, sy, border);
+        const int x = Digits(text, 3), y = Digits(text, 5), border = Digits(text, 7) & 15;
+        const int sx = v.x1 + x, sy = v.y1 + y;
+        const Region r = RegionOf(g, x, y, border);
         std::printf("%7d  %-12.*s  %4d,%-4d  %6d  %7ld", index + 1, static_cast<int>(std::min<size_t>(text.size(), 12)),
                     text.data(), sx, sy, border, r.pixels);
         if (r.pixels > 0) std::printf("  %d,%d-%d,%d%s", r.x0, r.y0, r.x1, r.y1, r.edge ? "  reaches the edge" : "");

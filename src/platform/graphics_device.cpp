@@ -624,7 +624,7 @@ void GraphicsDevice::FillPoly(std::span<const PointType> points) {
         if (a.y == b.y) continue;
         edges.push_back(a.y < b.y ? Edge{a, b} : Edge{b, a});
     }
-    std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.lo.y < b.lo.y; });
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.lo.y < b.lo.y; });
     std::vector<Edge> active;
     size_t next = 0;
     std::vector<double> xs;
@@ -708,7 +708,7 @@ void GraphicsDevice::FillEllipseSpans(int cx, int cy, int xr, int yr, int start,
     // The wedge spans the angles its outline reaches (see OutlineAngles), so that fill and
     // outline meet.
     int wedgeStart = start, wedgeEnd = end;
-    if (wedge && !OutlineAngles(wedgeStart, wedgeEnd)) wedgeStart = wedgeEnd = start;
+    if (wedge) OutlineAngles(wedgeStart, wedgeEnd);  // equal angles stay as they are
     const AngleRange range = wedge ? MakeRange(wedgeStart, wedgeEnd) : AngleRange{};
     uint8_t* page = Active();
     for (int dy = top; dy <= bottom; ++dy) {
