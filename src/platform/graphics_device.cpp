@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <numeric>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -114,6 +115,19 @@ void CurveVertices(int a, int b, int startAngle, int endAngle, std::vector<Point
     for (int d = startAngle; d <= endAngle; d += kCurveStep) out.push_back(EllipsePoint(a, b, d));
 }
 
+// Where a line passes exactly halfway between two pixels it takes the one toward its end
+// point, with one exception the era's screens show: a steep line whose slope is exact in
+// binary (x changes by 1/2, 3/4, 5/8 ... of a pixel a row) takes the pixel toward its
+// lower end, whichever way it is drawn; drawn upward, that is the one toward its start.
+// The walk moves its minor coordinate when the error term reaches the value returned
+// here: 0 where ties step toward the end, 1 where they stay toward the start.
+int TieThreshold(int x0, int y0, int x1, int y1) {
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    if (y1 >= y0 || dx == 0 || dx >= dy) return 0;
+    const int rows = dy / std::gcd(dx, dy);  // the slope in lowest terms is dx' / rows
+    return std::has_single_bit(static_cast<unsigned>(rows)) ? 1 : 0;
+}
+
 // Every pixel of a one-pixel line, in the order the line is drawn (the same steps as the
 // device's lines).
 template <typename F>
@@ -122,10 +136,11 @@ void WalkLine(int x0, int y0, int x1, int y1, F&& f) {
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const bool xMajor = dx >= dy;
     const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const int tie = TieThreshold(x0, y0, x1, y1);
     int err = 2 * minor - major;
     for (int i = 0, x = x0, y = y0; i <= major; ++i) {
         f(x, y);
-        if (err >= 0) {
+        if (err >= tie) {
             if (xMajor) y += sy; else x += sx;
             err -= 2 * major;
         }
@@ -421,11 +436,12 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
     const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
     // Only the steps whose major coordinate lies inside the clip rectangle can plot, so
     // the walk covers those alone: a line thousands of pixels long costs what it shows.
-    // The minor coordinate moves where the line is nearer the next pixel, and also where
-    // it passes exactly halfway (a tie steps toward the end point): step i is reached
-    // with it moved n(i) = floor((2 minor i + major) / (2 major)) times and the error
-    // term 2 minor - major + 2 minor i - 2 major n(i), exactly as walking there one step
-    // at a time leaves them; the pattern keeps counting from the start point.
+    // The minor coordinate moves where the line is nearer the next pixel, and where it
+    // passes exactly halfway as TieThreshold says (t = 0: toward the end point, 1: toward
+    // the start): step i is reached with it moved n(i) = floor((2 minor i + major - t) /
+    // (2 major)) times and the error term 2 minor - major + 2 minor i - 2 major n(i),
+    // exactly as walking there one step at a time leaves them; the pattern keeps
+    // counting from the start point.
     const int majorStart = xMajor ? x0 : y0, majorStep = xMajor ? sx : sy;
     const int clipLow = xMajor ? clip_.x0 : clip_.y0, clipHigh = xMajor ? clip_.x1 : clip_.y1;
     const int first = std::max(0, majorStep > 0 ? clipLow - majorStart : majorStart - clipHigh);
@@ -434,7 +450,8 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
     const int64_t twoMinor = 2 * static_cast<int64_t>(minor), twoMajor = 2 * static_cast<int64_t>(major);
     // (A line that starts inside the clip rectangle, the usual case, has moved no times:
     // the division is spared.)
-    const int64_t moved = major == 0 || first == 0 ? 0 : (twoMinor * first + major) / twoMajor;
+    const int tie = TieThreshold(x0, y0, x1, y1);
+    const int64_t moved = major == 0 || first == 0 ? 0 : (twoMinor * first + major - tie) / twoMajor;
     int err = static_cast<int>(twoMinor - major + twoMinor * first - twoMajor * moved);
     int x = x0, y = y0;
     if (xMajor) {
@@ -452,7 +469,7 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
         const int minorDelta = xMajor ? sy * kScreenWidth : sx;
         for (int i = first; i <= last; ++i) {
             *p = colour;
-            if (err >= 0) {
+            if (err >= tie) {
                 p += minorDelta;
                 err -= 2 * major;
             }
@@ -468,7 +485,7 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
                 p = xorMode ? static_cast<uint8_t>(p ^ colour) : colour;
             }
         }
-        if (err >= 0) {
+        if (err >= tie) {
             if (xMajor) y += sy; else x += sx;
             err -= 2 * major;
         }
@@ -477,12 +494,23 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
     }
 }
 
+// A thick line is offset up and down when it is closer to horizontal, left and right when
+// closer to vertical. Of the exact diagonals, one falling to the right counts as vertical
+// and one rising to the right as horizontal.
+namespace {
+bool ThickLineIsFlat(int x0, int y0, int x1, int y1) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    if (std::abs(dx) != std::abs(dy)) return std::abs(dx) > std::abs(dy);
+    return dx != 0 && (dx > 0) != (dy > 0);
+}
+}  // namespace
+
 void GraphicsDevice::StyledLineAbs(int x0, int y0, int x1, int y1, bool xorMode) {
     if (line_.thickness != ThickWidth) {
         PatternLineAbs(x0, y0, x1, y1, line_.pattern, colour_, xorMode);
         return;
     }
-    const bool flat = std::abs(x1 - x0) > std::abs(y1 - y0);  // a diagonal counts as steep
+    const bool flat = ThickLineIsFlat(x0, y0, x1, y1);
     for (int o = -1; o <= 1; ++o) {
         if (flat)
             PatternLineAbs(x0, y0 + o, x1, y1 + o, line_.pattern, colour_, xorMode);
@@ -496,7 +524,7 @@ void GraphicsDevice::SolidLineAbs(int x0, int y0, int x1, int y1, int thickness)
         PatternLineAbs(x0, y0, x1, y1, 0xFFFF, colour_, false);
         return;
     }
-    const bool flat = std::abs(x1 - x0) > std::abs(y1 - y0);  // a diagonal counts as steep
+    const bool flat = ThickLineIsFlat(x0, y0, x1, y1);
     for (int o = -1; o <= 1; ++o) {
         if (flat)
             PatternLineAbs(x0, y0 + o, x1, y1 + o, 0xFFFF, colour_, false);

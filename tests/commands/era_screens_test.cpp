@@ -152,6 +152,7 @@ TEST(EraScreens, CorpusScenesDoNotDrownInOneColour) {
         {"SBBS2.RIP", 0.50},
         {"DRAGON01.RIP", 0.80},  // a black background around the dragon
         {"VOTE.RIP", 0.56},      // a grey sky over the clouds and the crowd
+        {"FINISHLN.RIP", 0.85},  // a night sky over the racing car and the boards
     };
     for (const Case& c : cases) {
         if (!fs::exists(kScenes / c.scene)) {

@@ -1,7 +1,9 @@
 // Lines, rectangles, bars, write modes, line styles and the viewport.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -82,7 +84,7 @@ TEST(Lines, PatternRestartsAtEveryLineAndRunsFromTheStartPoint) {
 
 // Where a line passes exactly halfway between two pixels it takes the one toward its end
 // point, in every direction.
-TEST(Lines, HalfwayStepsGoTowardTheEndPoint) {
+TEST(Lines, HalfwayStepsGoTowardTheEndPointButExactSteepSlopesTowardTheLowerEnd) {
     struct Case {
         int x0, y0, x1, y1;
         int x, y;      // the pixel lit at the halfway step
@@ -98,6 +100,18 @@ TEST(Lines, HalfwayStepsGoTowardTheEndPoint) {
         {100, 51, 140, 50, 120, 50, 120, 51},  // right and up
         {140, 50, 100, 51, 120, 51, 120, 50},  // left and down
         {66, 62, 86, 76, 71, 66, 71, 65},      // a ray of 20 by 14: 3.5 down after 5 across
+        // Steep lines whose slope is exact in binary take the pixel toward their lower end,
+        // whichever way they are drawn.
+        {20, 220, 21, 222, 21, 221, 20, 221},  // half a pixel a row, down and right
+        {21, 222, 20, 220, 21, 221, 20, 221},  // drawn back, up and left
+        {21, 220, 20, 222, 20, 221, 21, 221},  // down and left
+        {20, 222, 21, 220, 20, 221, 21, 221},  // up and right
+        {371, 207, 348, 161, 353, 170, 352, 170},  // up and left, half a pixel a row
+        {237, 230, 234, 234, 235, 232, 236, 232},  // down and left, three quarters a row
+        {100, 208, 103, 200, 101, 204, 102, 204},  // up and right, 3/8 a row
+        // Flat lines keep to the end point, exact slopes too.
+        {100, 50, 104, 51, 102, 51, 102, 50},
+        {104, 51, 100, 50, 102, 50, 102, 51},
     };
     for (const Case& c : cases) {
         GraphicsDevice g;
@@ -134,6 +148,14 @@ TEST(Lines, ThickLinesAreThreeParallelLines) {
     EXPECT_TRUE(lit.count({101, 100}));
     EXPECT_FALSE(lit.count({100, 99}));
     EXPECT_EQ(lit.size(), 3u * 41u);
+    GraphicsDevice r;
+    r.SetLineStyle(SolidLn, 0, ThickWidth);
+    r.Line(100, 140, 140, 100);  // one rising to the right counts as flat: offset up and down
+    const auto rising = test::LitPixels(r);
+    EXPECT_TRUE(rising.count({100, 139}));
+    EXPECT_TRUE(rising.count({100, 141}));
+    EXPECT_FALSE(rising.count({99, 140}));
+    EXPECT_EQ(rising.size(), 3u * 41u);
 }
 
 TEST(Lines, InvalidLineSettingsAreRefusedAndChangeNothing) {
@@ -157,6 +179,9 @@ void WalkedLine(std::vector<uint8_t>& page, int x0, int y0, int x1, int y1, uint
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const bool xMajor = dx >= dy;
     const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    // A steep line drawn upward whose slope in lowest terms has a power of two below keeps
+    // its halfway steps toward its start.
+    const bool upwardExact = !xMajor && minor != 0 && y1 < y0 && std::has_single_bit(static_cast<unsigned>(major / std::gcd(minor, major)));
     int err = 2 * minor - major;
     int x = x0, y = y0;
     for (int i = 0; i <= major; ++i) {
@@ -164,7 +189,7 @@ void WalkedLine(std::vector<uint8_t>& page, int x0, int y0, int x1, int y1, uint
             uint8_t& p = page[static_cast<size_t>(y) * kScreenWidth + x];
             p = xorMode ? static_cast<uint8_t>(p ^ colour) : colour;
         }
-        if (err >= 0) {  // a halfway step goes toward the end point
+        if (upwardExact ? err > 0 : err >= 0) {  // a halfway step, err 0, toward the end point
             if (xMajor)
                 y += sy;
             else
