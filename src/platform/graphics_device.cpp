@@ -879,6 +879,17 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
     const auto b = static_cast<uint8_t>(border & kMaxColour);
     const uint8_t* page = Active();
     if (page[sy * kScreenWidth + sx] == b) return;
+    const FillPatternType& rows = fill_.pattern == UserFill ? userPattern_ : kFillPatterns[fill_.pattern];
+    // Filling the region just filled again, the same way, changes nothing: the region's
+    // edge is still the border colour, so the search cannot get out of it, and every
+    // pixel in it already holds what the fill would write. (Scenes often fill one region
+    // from several seeds in a row.)
+    const LastFill& prev = lastFill_;
+    if (prev.valid && prev.page == activePage_ && prev.version == pageVersion_[activePage_] && prev.border == b &&
+        prev.clip.x0 == c.x0 && prev.clip.y0 == c.y0 && prev.clip.x1 == c.x1 && prev.clip.y1 == c.y1 &&
+        prev.colour == fill_.color && prev.rows == rows && fillRowState_[sy].stamp == fillGeneration_ &&
+        ((fillRegion_[static_cast<size_t>(sy) * kFillWords + sx / 64] >> (sx % 64)) & 1))
+        return;
 
     // Find the region first (every pixel reachable through the four neighbours without
     // crossing the border colour or leaving the clip rectangle), then paint it, so that
@@ -901,22 +912,28 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
 
     auto regionOf = [&](int ry) { return &fillRegion_[static_cast<size_t>(ry) * kFillWords]; };
     auto openOf = [&](int ry) { return &fillOpen_[static_cast<size_t>(ry) * kFillWords]; };
-    // Row ry's state, made the first time this fill looks at the row: its open pixels
-    // worked out and its region empty.
+    // Row ry's state, made the first time this fill looks at the row: its region empty
+    // and none of its open pixels worked out yet.
     auto state = [&](int ry) -> FillRowState& {
         FillRowState& r = fillRowState_[ry];
         if (r.stamp != gen) {
-            r = FillRowState{gen, kFillWords, -1};
+            r = FillRowState{gen, kFillWords, -1, 0};
             std::fill_n(regionOf(ry), kFillWords, uint64_t{0});
-            uint64_t* open = openOf(ry);
-            const uint8_t* src = page + ry * kScreenWidth;
-            for (int w = w0; w <= w1; ++w) open[w] = ~BorderBits(src + w * 64, b) & clipMask[w];
         }
         return r;
     };
     // Word w of row ry's open pixels (not the border colour, inside the clip rectangle),
-    // once the row's state is this fill's.
-    auto open = [&](int ry, int w) { return fillOpen_[static_cast<size_t>(ry) * kFillWords + w]; };
+    // once the row's state is this fill's; each word is worked out the first time it is
+    // asked for, so a narrow region never looks at the rest of its rows.
+    auto open = [&](int ry, int w) {
+        FillRowState& r = fillRowState_[ry];
+        uint64_t& word = openOf(ry)[w];
+        if (!((r.known >> w) & 1)) {
+            word = ~BorderBits(page + ry * kScreenWidth + w * 64, b) & clipMask[w];
+            r.known |= uint32_t{1} << w;
+        }
+        return word;
+    };
     // The first and last pixel of the run of open pixels of row ry that holds pixel px.
     auto runStart = [&](int ry, int px) {
         int w = px / 64;
@@ -1003,6 +1020,7 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
         }
     }
     Touch();
+    lastFill_ = {true, activePage_, pageVersion_[activePage_], b, c, rows, fill_.color};
 }
 
 // --- image blocks ------------------------------------------------------------------------

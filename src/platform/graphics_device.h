@@ -292,6 +292,8 @@ private:
     struct FillRowState {
         uint32_t stamp = 0;
         int lo = kFillWords, hi = -1;  // the words the region spans
+        uint32_t known = 0;            // bit w: word w of the open pixels is worked out
+        static_assert(kFillWords <= 32);
     };
     struct FillSpan {
         int y, first, last;  // pixels first..last of row y
@@ -301,6 +303,19 @@ private:
     std::vector<FillRowState> fillRowState_;
     uint32_t fillGeneration_ = 0;
     std::vector<FillSpan> fillSpans_;
+    // The last fill, while its region is still in the scratch above: a fill that starts
+    // inside that region with the same border, clip rectangle and fill, before anything
+    // else has been drawn on the page, finds every pixel already as it would leave it.
+    struct LastFill {
+        bool valid = false;
+        int page = 0;
+        uint64_t version = 0;  // the page's version once the fill was painted
+        uint8_t border = 0;
+        ClipRect clip{};
+        FillPatternType rows{};
+        int colour = 0;
+    };
+    LastFill lastFill_;
     // Scratch of DrawOutlinedStrokes: the strokes' area, a byte a pixel.
     std::vector<uint8_t> strokeMask_;
 };
