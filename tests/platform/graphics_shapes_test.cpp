@@ -501,6 +501,96 @@ TEST(FloodFill, StaysInsideTheViewport) {
     EXPECT_EQ(test::CountColour(g, 3), 50 * 50);
 }
 
+// The active page as a fill from (x, y) with the device's fill settings would leave it,
+// worked out a pixel at a time over a copy: the four-connected pixels that are not the
+// border colour, inside the viewport when it clips.
+std::vector<uint8_t> ReferenceFill(const GraphicsDevice& g, int x, int y, int border) {
+    auto page = test::PageCopy(g, g.GetActivePage());
+    const ViewPortType v = g.GetViewSettings();
+    const int x0 = v.clip ? v.x1 : 0, y0 = v.clip ? v.y1 : 0;
+    const int x1 = v.clip ? v.x2 : kScreenWidth - 1, y1 = v.clip ? v.y2 : kScreenHeight - 1;
+    const FillSettingsType f = g.GetFillSettings();
+    const FillPatternType rows = f.pattern == UserFill ? g.GetFillPattern() : kFillPatterns[f.pattern];
+    const int sx = v.x1 + x, sy = v.y1 + y;
+    if (sx < x0 || sx > x1 || sy < y0 || sy > y1 || page[sy * kScreenWidth + sx] == border) return page;
+    std::vector<bool> seen(page.size());
+    std::vector<std::pair<int, int>> todo{{sx, sy}}, region;
+    seen[sy * kScreenWidth + sx] = true;
+    while (!todo.empty()) {
+        const auto [px, py] = todo.back();
+        todo.pop_back();
+        region.push_back({px, py});
+        for (const auto& [nx, ny] : {std::pair{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}}) {
+            if (nx < x0 || nx > x1 || ny < y0 || ny > y1) continue;
+            const int i = ny * kScreenWidth + nx;
+            if (seen[i] || page[i] == border) continue;
+            seen[i] = true;
+            todo.push_back({nx, ny});
+        }
+    }
+    for (const auto& [px, py] : region)
+        page[py * kScreenWidth + px] = (rows[py % 8] >> (7 - px % 8)) & 1 ? static_cast<uint8_t>(f.color) : 0;
+    return page;
+}
+
+// Filling a region again from another seed inside it changes nothing, and the device
+// may skip it; but anything that can make the second fill differ must be seen: drawing
+// in between, another fill, another border, another page, a wider viewport.
+TEST(FloodFill, FillingTheSameRegionAgainSeesWhatChangedSince) {
+    using Step = void (*)(GraphicsDevice&);
+    struct Case {
+        const char* name;
+        Step before;   // before the first fill
+        Step between;  // after it, before the second
+        int border;    // of the second fill (the first stops at 15)
+    };
+    const Step none = [](GraphicsDevice&) {};
+    const Case cases[] = {
+        {"a bar drawn inside", none,
+         [](GraphicsDevice& g) {
+             g.SetFillStyle(SolidFill, 2);
+             g.Bar(20, 20, 30, 30);
+             g.SetFillStyle(SolidFill, 4);
+         },
+         15},
+        {"a pixel put inside", none, [](GraphicsDevice& g) { g.PutPixel(45, 45, 7); }, 15},
+        {"text drawn inside", none,
+         [](GraphicsDevice& g) {
+             g.SetColor(7);
+             g.OutTextXY(20, 20, "Aa");
+         },
+         15},
+        {"another fill pattern", none, [](GraphicsDevice& g) { g.SetFillStyle(HatchFill, 4); }, 15},
+        {"another fill colour", none, [](GraphicsDevice& g) { g.SetFillStyle(SolidFill, 5); }, 15},
+        {"a user pattern", none,
+         [](GraphicsDevice& g) { g.SetFillPattern({0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, 4); }, 15},
+        {"another border", none, none, 0},
+        {"a wider viewport", [](GraphicsDevice& g) { g.SetViewPort(0, 0, 60, 60, true); },
+         [](GraphicsDevice& g) { g.SetViewPort(0, 0, kScreenWidth - 1, kScreenHeight - 1, true); }, 15},
+        {"the other page", none,
+         [](GraphicsDevice& g) {
+             g.SetActivePage(1);
+             g.Rectangle(10, 10, 100, 100);
+             g.PutPixel(300, 300, 1);  // two drawings, as many as page 0 has had
+         },
+         15},
+        {"nothing", none, none, 15},
+    };
+    for (const Case& c : cases) {
+        GraphicsDevice g;
+        g.SetColor(15);
+        g.Rectangle(10, 10, 100, 100);
+        g.SetFillStyle(SolidFill, 4);
+        c.before(g);
+        g.FloodFill(50, 50, 15);
+        c.between(g);
+        const int page = g.GetActivePage();
+        const auto expected = ReferenceFill(g, 40, 40, c.border);
+        g.FloodFill(40, 40, c.border);
+        EXPECT_EQ(test::PageCopy(g, page), expected) << c.name;
+    }
+}
+
 // The region search works on words of 64 pixels; a plain pixel-by-pixel search is the
 // reference. Random pictures of border pixels at several densities (sparse ones make
 // big winding regions, dense ones many small ones), random clip rectangles whose edges
