@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
-#include <numeric>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -121,11 +120,13 @@ void CurveVertices(int a, int b, int startAngle, int endAngle, std::vector<Point
 // lower end, whichever way it is drawn; drawn upward, that is the one toward its start.
 // The walk moves its minor coordinate when the error term reaches the value returned
 // here: 0 where ties step toward the end, 1 where they stay toward the start.
-int TieThreshold(int x0, int y0, int x1, int y1) {
-    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-    if (y1 >= y0 || dx == 0 || dx >= dy) return 0;
-    const int rows = dy / std::gcd(dx, dy);  // the slope in lowest terms is dx' / rows
-    return std::has_single_bit(static_cast<unsigned>(rows)) ? 1 : 0;
+inline int TieThreshold(int x0, int y0, int x1, int y1) {
+    if (y1 >= y0) return 0;
+    const int dx = std::abs(x1 - x0), dy = y0 - y1;
+    if (dx == 0 || dx >= dy) return 0;
+    // dx / dy in lowest terms has a power of two below when dy's odd part divides dx.
+    const int odd = dy >> std::countr_zero(static_cast<unsigned>(dy));
+    return dx % odd == 0 ? 1 : 0;
 }
 
 // Every pixel of a one-pixel line, in the order the line is drawn (the same steps as the
@@ -432,42 +433,19 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const bool xMajor = dx >= dy;
-    const int steps = xMajor ? dx : dy;
     const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-    // Only the steps whose major coordinate lies inside the clip rectangle can plot, so
-    // the walk covers those alone: a line thousands of pixels long costs what it shows.
     // The minor coordinate moves where the line is nearer the next pixel, and where it
     // passes exactly halfway as TieThreshold says (t = 0: toward the end point, 1: toward
-    // the start): step i is reached with it moved n(i) = floor((2 minor i + major - t) /
-    // (2 major)) times and the error term 2 minor - major + 2 minor i - 2 major n(i),
-    // exactly as walking there one step at a time leaves them; the pattern keeps
-    // counting from the start point.
-    const int majorStart = xMajor ? x0 : y0, majorStep = xMajor ? sx : sy;
-    const int clipLow = xMajor ? clip_.x0 : clip_.y0, clipHigh = xMajor ? clip_.x1 : clip_.y1;
-    const int first = std::max(0, majorStep > 0 ? clipLow - majorStart : majorStart - clipHigh);
-    const int last = std::min(steps, majorStep > 0 ? clipHigh - majorStart : majorStart - clipLow);
-    if (first > last) return;
-    const int64_t twoMinor = 2 * static_cast<int64_t>(minor), twoMajor = 2 * static_cast<int64_t>(major);
-    // (A line that starts inside the clip rectangle, the usual case, has moved no times:
-    // the division is spared.)
+    // the start).
     const int tie = TieThreshold(x0, y0, x1, y1);
-    const int64_t moved = major == 0 || first == 0 ? 0 : (twoMinor * first + major - tie) / twoMajor;
-    int err = static_cast<int>(twoMinor - major + twoMinor * first - twoMajor * moved);
-    int x = x0, y = y0;
-    if (xMajor) {
-        x += sx * first;
-        y += sy * static_cast<int>(moved);
-    } else {
-        y += sy * first;
-        x += sx * static_cast<int>(moved);
-    }
     if (pattern == 0xFFFF && !xorMode && inside) {
-        // The common case, a solid line drawn over wholly inside the clip rectangle: the
-        // same steps with nothing to test at each pixel.
-        uint8_t* p = page + y * kScreenWidth + x;
+        // The common case, a solid line drawn over wholly inside the clip rectangle: every
+        // step, with nothing to test at each pixel.
+        uint8_t* p = page + y0 * kScreenWidth + x0;
         const int majorDelta = xMajor ? sx : sy * kScreenWidth;
         const int minorDelta = xMajor ? sy * kScreenWidth : sx;
-        for (int i = first; i <= last; ++i) {
+        int err = 2 * minor - major;
+        for (int i = 0; i <= major; ++i) {
             *p = colour;
             if (err >= tie) {
                 p += minorDelta;
@@ -477,6 +455,30 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
             p += majorDelta;
         }
         return;
+    }
+    // Only the steps whose major coordinate lies inside the clip rectangle can plot, so
+    // the walk covers those alone: a line thousands of pixels long costs what it shows.
+    // Step i is reached with the minor coordinate moved n(i) = floor((2 minor i + major -
+    // t) / (2 major)) times and the error term 2 minor - major + 2 minor i - 2 major n(i),
+    // exactly as walking there one step at a time leaves them; the pattern keeps
+    // counting from the start point.
+    const int majorStart = xMajor ? x0 : y0, majorStep = xMajor ? sx : sy;
+    const int clipLow = xMajor ? clip_.x0 : clip_.y0, clipHigh = xMajor ? clip_.x1 : clip_.y1;
+    const int first = std::max(0, majorStep > 0 ? clipLow - majorStart : majorStart - clipHigh);
+    const int last = std::min(major, majorStep > 0 ? clipHigh - majorStart : majorStart - clipLow);
+    if (first > last) return;
+    const int64_t twoMinor = 2 * static_cast<int64_t>(minor), twoMajor = 2 * static_cast<int64_t>(major);
+    // (A line that starts inside the clip rectangle has moved no times: the division is
+    // spared.)
+    const int64_t moved = major == 0 || first == 0 ? 0 : (twoMinor * first + major - tie) / twoMajor;
+    int err = static_cast<int>(twoMinor - major + twoMinor * first - twoMajor * moved);
+    int x = x0, y = y0;
+    if (xMajor) {
+        x += sx * first;
+        y += sy * static_cast<int>(moved);
+    } else {
+        y += sy * first;
+        x += sx * static_cast<int>(moved);
     }
     for (int i = first; i <= last; ++i) {
         if ((pattern >> (i & 15)) & 1) {
