@@ -352,8 +352,15 @@ void DrawBezier(Context& ctx, const PointType (&p)[4], int count, bool jointRepl
     const auto plot = [&g](PointType a) { g.Line(a.x, a.y, a.x, a.y); };
     const size_t m = pts.size();
 
+    // A segment from a point to the same point again lights only the pixel the segment
+    // before it ended on; drawn over with a solid thin line, that changes nothing, and
+    // short curves have many of them.
+    const LineSettingsType line = g.GetLineSettings();
+    const bool overdrawn = !jointReplots && g.GetWriteMode() == CopyPut && line.pattern == 0xFFFF &&
+                           line.thickness == NormWidth;
     // With joint re-plots every joint is toggled three times, so in XOR it stays lit.
     for (size_t i = 1; i < m; ++i) {
+        if (overdrawn && i > 1 && same(pts[i - 1], pts[i])) continue;
         g.Line(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
         if (jointReplots && !same(pts[i - 1], pts[i])) plot(pts[i - 1]);
     }

@@ -872,6 +872,27 @@ inline uint64_t BorderBits(const uint8_t* p, uint8_t c) {
 #endif
 }
 
+// Pixel k of the 64 at dst becomes pixel k of src where bit k of mask is set.
+inline void BlendPixels64(uint8_t* dst, const uint8_t* src, uint64_t mask) {
+#if defined(__SSE2__)
+    const __m128i bit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    for (int k = 0; k < 4; ++k, mask >>= 16) {
+        const auto m = static_cast<uint16_t>(mask);
+        if (m == 0) continue;
+        // Byte i of sel is all ones where bit i of the sixteen is set.
+        const __m128i spread = _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(m & 0xFF)),
+                                                  _mm_set1_epi8(static_cast<char>(m >> 8)));
+        const __m128i sel = _mm_cmpeq_epi8(_mm_and_si128(spread, bit), bit);
+        auto* d = reinterpret_cast<__m128i*>(dst + 16 * k);
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * k));
+        _mm_storeu_si128(d, _mm_or_si128(_mm_and_si128(sel, s), _mm_andnot_si128(sel, _mm_loadu_si128(d))));
+    }
+#else
+    for (int i = 0; i < 64; ++i)
+        if ((mask >> i) & 1) dst[i] = src[i];
+#endif
+}
+
 }  // namespace
 
 void GraphicsDevice::FloodFill(int x, int y, int border) {
@@ -997,7 +1018,8 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
         }
     }
 
-    // Paint the region's runs, row by row (they lie inside the clip rectangle).
+    // Paint the region, row by row (it lies inside the clip rectangle), 64 pixels at a
+    // time: the pattern's pixels where the region's bits are set, the page's elsewhere.
     uint8_t* out = Active();
     for (int ry = c.y0; ry <= c.y1; ++ry) {
         const FillRowState& r = fillRowState_[ry];
@@ -1005,20 +1027,11 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
         const uint64_t* region = regionOf(ry);
         const uint8_t* pattern = FillRow(ry);
         uint8_t* row = out + ry * kScreenWidth;
-        int px = r.lo * 64;
-        const int end = (r.hi + 1) * 64;
-        while (px < end) {
-            // The next set bit from px, then the next clear one after it.
-            int w = px / 64;
-            uint64_t bits = region[w] & (~uint64_t{0} << (px % 64));
-            while (!bits && ++w <= r.hi) bits = region[w];
-            if (!bits) break;
-            const int first = w * 64 + std::countr_zero(bits);
-            uint64_t gaps = ~region[w] & (~uint64_t{0} << (first % 64));
-            while (!gaps && ++w <= r.hi) gaps = ~region[w];
-            const int last = gaps ? w * 64 + std::countr_zero(gaps) - 1 : end - 1;
-            std::memcpy(row + first, pattern + first, static_cast<size_t>(last - first + 1));
-            px = last + 1;
+        for (int w = r.lo; w <= r.hi; ++w) {
+            if (region[w] == ~uint64_t{0})
+                std::memcpy(row + w * 64, pattern + w * 64, 64);
+            else if (region[w])
+                BlendPixels64(row + w * 64, pattern + w * 64, region[w]);
         }
     }
     Touch();
