@@ -483,6 +483,42 @@ TEST(BezierDraw, CopyModeDrawingIsTheSameWithOrWithoutReplots) {
     EXPECT_TRUE(SamePage(a->machine.gfx, b->machine.gfx));
 }
 
+// A small curve of many segments has many from a point to itself; however DrawBezier
+// handles them, every style and thickness lights what drawing each segment with Line does.
+TEST(BezierDraw, EverySegmentOfASmallCurveIsDrawnInEveryStyle) {
+    const PointType p[4] = {{100, 100}, {104, 92}, {112, 109}, {115, 100}};
+    constexpr int kCount = 100;
+    struct Case {
+        int style;
+        uint16_t pattern;
+        int thickness;
+    };
+    const Case cases[] = {{SolidLn, 0, NormWidth}, {SolidLn, 0, ThickWidth}, {DottedLn, 0, NormWidth},
+                          {UserBitLn, 0x0002, NormWidth}, {DashedLn, 0, ThickWidth}};
+    for (const Case& c : cases) {
+        auto drawn = MakeContext(), segments = MakeContext();
+        for (auto* ctx : {drawn.get(), segments.get()}) ctx->machine.gfx.SetLineStyle(c.style, c.pattern, c.thickness);
+        DrawBezier(*drawn, p, kCount, false);
+        // The points as the curve routine lays them, t summed as it goes.
+        std::vector<PointType> pts;
+        for (double t = 0; t < 1; t += 1.0 / kCount) {
+            const double b0 = 1 - 3 * t + 3 * t * t - t * t * t, b1 = 3 * t - 6 * t * t + 3 * t * t * t;
+            const double b2 = 3 * t * t - 3 * t * t * t, b3 = t * t * t;
+            pts.push_back({static_cast<int>(p[0].x * b0 + p[1].x * b1 + p[2].x * b2 + p[3].x * b3),
+                           static_cast<int>(p[0].y * b0 + p[1].y * b1 + p[2].y * b2 + p[3].y * b3)});
+        }
+        pts.push_back(p[3]);
+        GraphicsDevice& g = segments->machine.gfx;
+        int repeats = 0;
+        for (size_t i = 1; i < pts.size(); ++i) {
+            g.Line(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
+            repeats += pts[i - 1].x == pts[i].x && pts[i - 1].y == pts[i].y;
+        }
+        EXPECT_GT(repeats, 20);
+        EXPECT_TRUE(SamePage(drawn->machine.gfx, g)) << c.style << " " << c.thickness;
+    }
+}
+
 // --- graphics text ----------------------------------------------------------------------------
 
 TEST(GraphicsTextRead, EscapesAndLimits) {
