@@ -494,7 +494,7 @@ TEST(BezierDraw, EverySegmentOfASmallCurveIsDrawnInEveryStyle) {
         int thickness;
     };
     const Case cases[] = {{SolidLn, 0, NormWidth}, {SolidLn, 0, ThickWidth}, {DottedLn, 0, NormWidth},
-                          {UserBitLn, 0x0002, NormWidth}, {DashedLn, 0, ThickWidth}};
+                          {UserBitLn, 0x0001, NormWidth}, {DashedLn, 0, ThickWidth}};
     for (const Case& c : cases) {
         auto drawn = MakeContext(), segments = MakeContext();
         for (auto* ctx : {drawn.get(), segments.get()}) ctx->machine.gfx.SetLineStyle(c.style, c.pattern, c.thickness);
