@@ -105,14 +105,6 @@ bool OutlineAngles(int& startAngle, int& endAngle) {
     return true;
 }
 
-// The vertices of a curve outline from startAngle to endAngle (degrees anticlockwise
-// from 3 o'clock), as OutlineAngles places them; the outline is the straight segments
-// between them.
-void CurveVertices(int a, int b, int startAngle, int endAngle, std::vector<PointType>& out) {
-    out.clear();
-    if (!OutlineAngles(startAngle, endAngle)) return;
-    for (int d = startAngle; d <= endAngle; d += kCurveStep) out.push_back(EllipsePoint(a, b, d));
-}
 
 // Where a line passes exactly halfway between two pixels it takes the one toward its end
 // point, with one exception the era's screens show: a steep line whose slope is exact in
@@ -414,6 +406,25 @@ int GraphicsDevice::GetPixel(int x, int y) const {
     return Active()[ay * kScreenWidth + ax];
 }
 
+// The vertices of a curve outline from startAngle to endAngle (degrees anticlockwise
+// from 3 o'clock), as OutlineAngles places them; the outline is the straight segments
+// between them. The points of an ellipse are kept for the last few radii: scenes draw
+// many curves of a few sizes.
+std::span<const PointType> GraphicsDevice::CurveVertices(int a, int b, int startAngle, int endAngle) {
+    if (!OutlineAngles(startAngle, endAngle)) return {};
+    auto known = std::find_if(curveTables_.begin(), curveTables_.end(),
+                              [a, b](const CurveTable& t) { return t.a == a && t.b == b; });
+    if (known == curveTables_.end()) {
+        if (curveTables_.size() >= kCurveTables) curveTables_.erase(curveTables_.begin());
+        curveTables_.push_back(CurveTable{a, b, {}});
+        known = curveTables_.end() - 1;
+    }
+    std::vector<PointType>& points = known->points;  // points[k] at 3k degrees
+    const auto first = static_cast<size_t>(startAngle / kCurveStep), last = static_cast<size_t>(endAngle / kCurveStep);
+    while (points.size() <= last) points.push_back(EllipsePoint(a, b, static_cast<int>(points.size()) * kCurveStep));
+    return std::span<const PointType>(points).subspan(first, last - first + 1);
+}
+
 uint8_t GraphicsDevice::PixelAt(int page, int x, int y) const {
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
     return pages_[page & 1][y * kScreenWidth + x];
@@ -680,9 +691,21 @@ void GraphicsDevice::DrawEllipseArc(int cx, int cy, int start, int end, int xr, 
     // Each segment is drawn from its upper end down. A thick outline is three parallel
     // segments each, side by side across a steep segment and one above the other along a
     // flat or diagonal one; its first segment reaches one pixel back past the start.
-    std::vector<PointType>& v = curve_;
-    CurveVertices(xr, yr, start, end, v);
+    const std::span<const PointType> v = CurveVertices(xr, yr, start, end);
     const int thick = line_.thickness;
+    // An outline wholly inside the clip rectangle (the usual case) is walked straight onto
+    // the page; one reaching out of it goes through the clipped line.
+    const int reach = thick == ThickWidth ? 1 : 0;
+    const bool inside = cx - std::abs(xr) - reach >= clip_.x0 && cx + std::abs(xr) + reach <= clip_.x1 &&
+                        cy - std::abs(yr) - reach >= clip_.y0 && cy + std::abs(yr) + reach <= clip_.y1;
+    uint8_t* page = Active();
+    const uint8_t colour = colour_;
+    auto segment = [&](int x0, int y0, int x1, int y1) {
+        if (inside)
+            WalkLine(x0, y0, x1, y1, [page, colour](int x, int y) { page[y * kScreenWidth + x] = colour; });
+        else
+            PatternLineAbs(x0, y0, x1, y1, 0xFFFF, colour, false);
+    };
     for (size_t i = 1; i < v.size(); ++i) {
         PointType p = v[i - 1], q = v[i];
         if (p.y > q.y) std::swap(p, q);
@@ -690,15 +713,15 @@ void GraphicsDevice::DrawEllipseArc(int cx, int cy, int start, int end, int xr, 
             // A segment that starts and ends on the pixel the one before it ended on adds
             // nothing (the outline is drawn over, never in XOR).
             if (i > 1 && p.x == q.x && p.y == q.y) continue;
-            PatternLineAbs(cx + p.x, cy + p.y, cx + q.x, cy + q.y, 0xFFFF, colour_, false);
+            segment(cx + p.x, cy + p.y, cx + q.x, cy + q.y);
             continue;
         }
         const bool flat = std::abs(q.x - p.x) >= std::abs(q.y - p.y);
         for (int o = -1; o <= 1; ++o) {
             if (flat)
-                PatternLineAbs(cx + p.x, cy + p.y + o, cx + q.x, cy + q.y + o, 0xFFFF, colour_, false);
+                segment(cx + p.x, cy + p.y + o, cx + q.x, cy + q.y + o);
             else
-                PatternLineAbs(cx + p.x + o, cy + p.y, cx + q.x + o, cy + q.y, 0xFFFF, colour_, false);
+                segment(cx + p.x + o, cy + p.y, cx + q.x + o, cy + q.y);
         }
     }
     if (thick == ThickWidth && v.size() >= 2 && (v[0].x != v[1].x || v[0].y != v[1].y)) {
@@ -720,8 +743,7 @@ void GraphicsDevice::FillEllipseSpans(int cx, int cy, int xr, int yr, int start,
     // in that row, so that fill and outline meet without a gap.
     const int top = std::max(-yr, clip_.y0 - cy), bottom = std::min(yr, clip_.y1 - cy);
     if (top > bottom) return;
-    std::vector<PointType>& v = curve_;
-    CurveVertices(xr, yr, 0, 360, v);
+    const std::span<const PointType> v = CurveVertices(xr, yr, 0, 360);
     std::vector<int> left(static_cast<size_t>(bottom - top + 1), INT_MAX);
     std::vector<int> right(left.size(), INT_MIN);
     for (size_t i = 1; i < v.size(); ++i) {

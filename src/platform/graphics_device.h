@@ -277,7 +277,15 @@ private:
     std::array<std::array<uint8_t, kScreenWidth>, 8> fillRows_{};
     bool fillRowsValid_ = false;
 
-    std::vector<PointType> curve_;  // scratch: the vertices of a curve outline
+    // The points of ellipses of the last few radii, every 3 degrees from 0 (up to 720:
+    // arcs run on past 360), as far as curves have needed them.
+    struct CurveTable {
+        int a, b;
+        std::vector<PointType> points;
+    };
+    static constexpr size_t kCurveTables = 32;
+    std::vector<CurveTable> curveTables_;
+    std::span<const PointType> CurveVertices(int a, int b, int startAngle, int endAngle);
 
     TextSettingsType text_;
     bool userSizeActive_ = false;
