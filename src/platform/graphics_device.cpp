@@ -2,6 +2,7 @@
 // rectangles, bars, polygons, ellipses, flood fill and image blocks. Text lives in
 // graphics_text.cpp.
 #include "platform/graphics_device.h"
+#include "platform/spread_bits.h"
 
 #include <algorithm>
 #include <bit>
@@ -45,17 +46,6 @@ constexpr int kYAspect = 10000;
 
 int CircleYRadius(int r) { return static_cast<int>(static_cast<int64_t>(r) * kXAspect / kYAspect); }
 
-// A byte of a plane row spread over eight bytes, one a pixel, the leftmost pixel (bit 7)
-// in the lowest byte: each byte 1 where the bit is set.
-constexpr std::array<uint64_t, 256> MakeSpreadBits() {
-    std::array<uint64_t, 256> t{};
-    for (int v = 0; v < 256; ++v)
-        for (int k = 0; k < 8; ++k)
-            if (v & (0x80 >> k)) t[v] |= uint64_t{1} << (8 * k);
-    return t;
-}
-constexpr std::array<uint64_t, 256> kSpreadBits = MakeSpreadBits();
-static_assert(std::endian::native == std::endian::little, "pixel groups are read as little-endian words");
 
 // Sine and cosine of the whole degrees 0 to 720 (an arc may run on past 360 degrees),
 // each computed from its own angle: where a coordinate lands exactly halfway between two

@@ -11,6 +11,7 @@
 
 #include "platform/font_data.h"
 #include "platform/graphics_device.h"
+#include "platform/spread_bits.h"
 
 namespace qm {
 
@@ -176,6 +177,19 @@ void GraphicsDevice::DrawBitmapText(int x, int y, std::string_view text) {
             const int cx = left + static_cast<int>(i) * cell;
             if (!cellFits(cx, top)) continue;
             const uint8_t* glyph = fontdata::kBitmap8x8[static_cast<uint8_t>(text[i])];
+            if (n == 1) {
+                // A row of the glyph at a time: its pixels in the colour, the page's between.
+                const uint64_t ink = uint64_t{0x0101010101010101} * colour_;
+                for (int gy = 0; gy < 8; ++gy) {
+                    const uint64_t sel = kSpreadBits[glyph[gy]] * 0xFF;
+                    uint8_t* row = page + (top + gy) * kScreenWidth + cx;
+                    uint64_t d;
+                    std::memcpy(&d, row, 8);
+                    d = (d & ~sel) | (ink & sel);
+                    std::memcpy(row, &d, 8);
+                }
+                continue;
+            }
             for (int gy = 0; gy < 8; ++gy)
                 for (int gx = 0; gx < 8; ++gx)
                     if (glyph[gy] & (0x80 >> gx)) block(cx + gx * n, top + gy * n);
