@@ -40,6 +40,15 @@ namespace {
 // the arithmetic below free of overflow whatever a caller passes.
 int Clamp16(int v) { return std::clamp(v, -32768, 32767); }
 
+// Each byte with its bits in the reverse order.
+constexpr std::array<uint8_t, 256> kReversedBits = [] {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v)
+        for (int k = 0; k < 8; ++k)
+            if (v & (1 << k)) t[v] |= static_cast<uint8_t>(0x80 >> k);
+    return t;
+}();
+
 // Aspect of the 640 x 350 screen: a circle's y radius is its x radius x 7750 / 10000.
 constexpr int kXAspect = 7750;
 constexpr int kYAspect = 10000;
@@ -1090,7 +1099,21 @@ bool GraphicsDevice::GetImage(int x1, int y1, int x2, int y2, std::span<uint8_t>
         std::memset(&block[at], 0, static_cast<size_t>(4) * bpp);
         if (y >= 0 && y < kScreenHeight) {
             const uint8_t* src = page + y * kScreenWidth;
-            for (int col = 0; col < w; col += 8) {
+            int col = 0;
+#if defined(__SSE2__)
+            // Sixteen pixels at a time where they lie on the screen: bit n of each pixel
+            // moved to the top of its byte and gathered, then each byte's bits reversed
+            // so that the leftmost pixel lands in bit 7.
+            for (; col + 16 <= w && l + col >= 0 && l + col + 16 <= kScreenWidth; col += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + l + col));
+                for (int p = 0; p < 4; ++p) {
+                    const int bits = _mm_movemask_epi8(_mm_slli_epi16(v, 4 + p));  // bit 3 - p on top
+                    planes[p][col >> 3] = kReversedBits[bits & 0xFF];
+                    planes[p][(col >> 3) + 1] = kReversedBits[(bits >> 8) & 0xFF];
+                }
+            }
+#endif
+            for (; col < w; col += 8) {
                 const int x = l + col;
                 uint64_t lanes = 0;  // eight pixels, the leftmost in the lowest byte
                 if (x >= 0 && x + 8 <= kScreenWidth && col + 8 <= w) {

@@ -1,6 +1,8 @@
 // Image blocks, the palette, the raw row copy and the video BIOS character write.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "graphics_test_util.h"
 #include "platform/graphics_device.h"
 
@@ -59,6 +61,31 @@ TEST(ImageBlocks, GetImageReadsThroughTheViewportWithoutClippingToIt) {
     GraphicsDevice h;
     h.PutImage(0, 0, block, CopyPut);
     EXPECT_EQ(h.PixelAt(0, 5, 5), 7);
+}
+
+// The planes read a bit at a time from the pixels are the reference, for blocks of every
+// width from 1 to 100 at every alignment, some reaching off the screen's sides (those
+// pixels read as 0).
+TEST(ImageBlocks, PlanesHoldEveryPixelsBitsAtAnyWidthAndPlace) {
+    std::mt19937 rng(640);
+    GraphicsDevice g;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) g.PutPixel(x, y, static_cast<int>(rng() % 16));
+    for (int width = 1; width <= 100; ++width) {
+        const int x0 = width % 3 == 0 ? -static_cast<int>(rng() % 20) : width % 3 == 1 ? static_cast<int>(rng() % 600) : 640 - static_cast<int>(rng() % 40);
+        const int y0 = static_cast<int>(rng() % 340), height = 1 + static_cast<int>(rng() % 10);
+        const auto block = Grab(g, x0, y0, x0 + width - 1, y0 + height - 1);
+        const size_t bytes = static_cast<size_t>((width + 7) / 8);
+        for (int row = 0; row < height; ++row)
+            for (int plane = 0; plane < 4; ++plane)
+                for (int col = 0; col < width; ++col) {
+                    const uint8_t byte = block[4 + (static_cast<size_t>(row) * 4 + plane) * bytes + col / 8];
+                    const int x = x0 + col;
+                    const int pixel = x >= 0 && x < kScreenWidth ? g.PixelAt(0, x, y0 + row) : 0;
+                    ASSERT_EQ((byte >> (7 - col % 8)) & 1, (pixel >> (3 - plane)) & 1)
+                        << "width " << width << " at " << x0 << ", row " << row << ", plane " << plane << ", column " << col;
+                }
+    }
 }
 
 TEST(ImageBlocks, PutImageOperationsActOnColourNumbers) {

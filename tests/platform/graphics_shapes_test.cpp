@@ -615,25 +615,8 @@ TEST(FloodFill, FillsExactlyTheFourConnectedRegionInsideTheClipRectangle) {
         }
         const int sx = std::uniform_int_distribution<int>(x0, x1)(rng);
         const int sy = std::uniform_int_distribution<int>(y0, y1)(rng);
-        auto expected = test::PageCopy(g);
-        if (expected[sy * kScreenWidth + sx] != kBorder) {
-            std::vector<std::pair<int, int>> todo{{sx, sy}};
-            std::vector<bool> seen(expected.size());
-            seen[sy * kScreenWidth + sx] = true;
-            while (!todo.empty()) {
-                const auto [x, y] = todo.back();
-                todo.pop_back();
-                expected[y * kScreenWidth + x] = kFill;
-                for (const auto& [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
-                    if (nx < x0 || nx > x1 || ny < y0 || ny > y1) continue;
-                    const int i = ny * kScreenWidth + nx;
-                    if (seen[i] || expected[i] == kBorder) continue;
-                    seen[i] = true;
-                    todo.push_back({nx, ny});
-                }
-            }
-        }
         g.SetFillStyle(SolidFill, kFill);
+        const auto expected = ReferenceFill(g, sx - x0, sy - y0, kBorder);
         g.FloodFill(sx - x0, sy - y0, kBorder);
         ASSERT_EQ(test::PageCopy(g), expected) << "round " << round << ", density " << density << ", clip " << x0
                                                << "," << y0 << "-" << x1 << "," << y1 << ", seed " << sx << ","
