@@ -545,6 +545,26 @@ void GraphicsDevice::SolidLineAbs(int x0, int y0, int x1, int y1, int thickness)
     }
 }
 
+void GraphicsDevice::SolidSegmentsAbs(const std::vector<Segment>& segments) {
+    if (segments.empty()) return;
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    for (const Segment& s : segments) {
+        x0 = std::min({x0, s.x0, s.x1});
+        x1 = std::max({x1, s.x0, s.x1});
+        y0 = std::min({y0, s.y0, s.y1});
+        y1 = std::max({y1, s.y0, s.y1});
+    }
+    if (x0 >= clip_.x0 && x1 <= clip_.x1 && y0 >= clip_.y0 && y1 <= clip_.y1) {
+        // All inside the clip rectangle (the usual case): walked straight onto the page.
+        uint8_t* page = Active();
+        const uint8_t colour = colour_;
+        for (const Segment& s : segments)
+            WalkLine(s.x0, s.y0, s.x1, s.y1, [page, colour](int x, int y) { page[y * kScreenWidth + x] = colour; });
+        return;
+    }
+    for (const Segment& s : segments) PatternLineAbs(s.x0, s.y0, s.x1, s.y1, 0xFFFF, colour_, false);
+}
+
 void GraphicsDevice::Line(int x1, int y1, int x2, int y2) {
     const int ox = viewport_.x1, oy = viewport_.y1;
     StyledLineAbs(ox + Clamp16(x1), oy + Clamp16(y1), ox + Clamp16(x2), oy + Clamp16(y2), writeMode_ == XorPut);
@@ -978,6 +998,17 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
         }
         return word;
     };
+    // Words wa to wb of row ry's open pixels worked out, all that are not yet.
+    auto known = [&](int ry, int wa, int wb) {
+        FillRowState& r = fillRowState_[ry];
+        const uint32_t span = (uint32_t{2} << wb) - (uint32_t{1} << wa);
+        uint64_t* row = openOf(ry);
+        for (uint32_t need = span & ~r.known; need; need &= need - 1) {
+            const int w = std::countr_zero(need);
+            row[w] = ~BorderBits(page + ry * kScreenWidth + w * 64, b) & clipMask[w];
+        }
+        r.known |= span;
+    };
     // The first and last pixel of the run of open pixels of row ry that holds pixel px.
     auto runStart = [&](int ry, int px) {
         int w = px / 64;
@@ -1022,12 +1053,14 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
         spans.pop_back();
         state(span.y);
         const uint64_t* region = regionOf(span.y);
+        const uint64_t* openRow = openOf(span.y);
+        known(span.y, span.first / 64, span.last / 64);
         // Every open pixel under the span not yet in the region starts a run.
         int px = span.first;
         while (px <= span.last) {
             int w = px / 64;
-            uint64_t fresh = open(span.y, w) & ~region[w] & (~uint64_t{0} << (px % 64));
-            while (!fresh && ++w <= span.last / 64) fresh = open(span.y, w) & ~region[w];
+            uint64_t fresh = openRow[w] & ~region[w] & (~uint64_t{0} << (px % 64));
+            while (!fresh && ++w <= span.last / 64) fresh = openRow[w] & ~region[w];
             if (!fresh) break;
             const int hit = w * 64 + std::countr_zero(fresh);
             if (hit > span.last) break;

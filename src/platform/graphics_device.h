@@ -253,6 +253,7 @@ private:
         int x0, y0, x1, y1;
     };
     void DrawOutlinedStrokes(const std::vector<Segment>& segments, int radius);
+    void SolidSegmentsAbs(const std::vector<Segment>& segments);  // one-pixel, drawn over
     double StrokeScaleX() const;
     double StrokeScaleY() const;
 

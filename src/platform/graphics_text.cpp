@@ -263,7 +263,7 @@ void GraphicsDevice::DrawStrokedText(int x, int y, std::string_view text) {
         DrawOutlinedStrokes(segments, std::max(1, RoundToInt(cap * 0.07)));
         return;
     }
-    for (const Segment& s : segments) PatternLineAbs(s.x0, s.y0, s.x1, s.y1, 0xFFFF, colour_, false);
+    SolidSegmentsAbs(segments);
 }
 
 // The strokes laid down with a round pen of the given radius into a mask; the mask's
