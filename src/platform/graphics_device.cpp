@@ -1170,6 +1170,42 @@ bool GraphicsDevice::GetImage(int x1, int y1, int x2, int y2, std::span<uint8_t>
     return true;
 }
 
+namespace {
+
+// One row of an image block put onto the page: the w pixels from the four planes (plane 3
+// first, bpp bytes each), combined with the page's pixels by the operation.
+template <int Op>
+void PutImageRow(uint8_t* dst, const uint8_t* planes, int bpp, int w) {
+    // Eight pixels from the four planes at once, the leftmost in the lowest byte.
+    auto eight = [&](int byte) {
+        return kSpreadBits[planes[byte]] << 3 | kSpreadBits[planes[bpp + byte]] << 2 |
+               kSpreadBits[planes[2 * bpp + byte]] << 1 | kSpreadBits[planes[3 * bpp + byte]];
+    };
+    auto combine = [](uint64_t d, uint64_t c) -> uint64_t {
+        if constexpr (Op == XorPut) return d ^ c;
+        if constexpr (Op == OrPut) return d | c;
+        if constexpr (Op == AndPut) return d & c;
+        if constexpr (Op == NotPut) return ~c & 0x0F0F0F0F0F0F0F0Full;
+        return c;
+    };
+    int col = 0;
+    for (; col + 8 <= w; col += 8) {  // whole groups of eight: one word each
+        uint64_t d;
+        std::memcpy(&d, dst + col, 8);
+        d = combine(d, eight(col >> 3));
+        std::memcpy(dst + col, &d, 8);
+    }
+    if (col < w) {  // the last few pixels of the row
+        const auto n = static_cast<size_t>(w - col);
+        uint64_t d = 0;
+        std::memcpy(&d, dst + col, n);
+        d = combine(d, eight(col >> 3));
+        std::memcpy(dst + col, &d, n);
+    }
+}
+
+}  // namespace
+
 void GraphicsDevice::PutImage(int x, int y, std::span<const uint8_t> block, int op) {
     if (block.size() < 4) return;
     const int w = (block[0] | block[1] << 8) + 1, h = (block[2] | block[3] << 8) + 1;
@@ -1178,41 +1214,17 @@ void GraphicsDevice::PutImage(int x, int y, std::span<const uint8_t> block, int 
     const int bpp = (w - 1) / 8 + 1;
     const size_t rowBytes = static_cast<size_t>(4) * bpp;
     const int rowsHeld = static_cast<int>(std::min<size_t>(h, (block.size() - 4) / rowBytes));
+    void (*putRow)(uint8_t*, const uint8_t*, int, int) = op == XorPut  ? PutImageRow<XorPut>
+                                                         : op == OrPut  ? PutImageRow<OrPut>
+                                                         : op == AndPut ? PutImageRow<AndPut>
+                                                         : op == NotPut ? PutImageRow<NotPut>
+                                                                        : PutImageRow<CopyPut>;
     uint8_t* page = Active();
     for (int row = 0; row < rowsHeld; ++row) {
         const int sy = top + row;
         if (sy < 0) continue;
         if (sy >= kScreenHeight) break;
-        const uint8_t* planes = &block[4 + row * rowBytes];
-        uint8_t* dst = page + sy * kScreenWidth + left;
-        // Eight pixels from the four planes at once, the leftmost in the lowest byte.
-        auto eight = [&](int byte) {
-            return kSpreadBits[planes[byte]] << 3 | kSpreadBits[planes[bpp + byte]] << 2 |
-                   kSpreadBits[planes[2 * bpp + byte]] << 1 | kSpreadBits[planes[3 * bpp + byte]];
-        };
-        auto combine = [op](uint64_t d, uint64_t c) -> uint64_t {
-            switch (op) {
-                case XorPut: return d ^ c;
-                case OrPut: return d | c;
-                case AndPut: return d & c;
-                case NotPut: return ~c & 0x0F0F0F0F0F0F0F0Full;
-                default: return c;
-            }
-        };
-        int col = 0;
-        for (; col + 8 <= w; col += 8) {  // whole groups of eight: one word each
-            uint64_t d;
-            std::memcpy(&d, dst + col, 8);
-            d = combine(d, eight(col >> 3));
-            std::memcpy(dst + col, &d, 8);
-        }
-        if (col < w) {  // the last few pixels of the row
-            const auto n = static_cast<size_t>(w - col);
-            uint64_t d = 0;
-            std::memcpy(&d, dst + col, n);
-            d = combine(d, eight(col >> 3));
-            std::memcpy(dst + col, &d, n);
-        }
+        putRow(page + sy * kScreenWidth + left, &block[4 + row * rowBytes], bpp, w);
     }
     Touch();
 }
