@@ -545,16 +545,21 @@ void GraphicsDevice::SolidLineAbs(int x0, int y0, int x1, int y1, int thickness)
     }
 }
 
+GraphicsDevice::ClipRect GraphicsDevice::BoundsOf(const std::vector<Segment>& segments) {
+    ClipRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const Segment& s : segments) {
+        r.x0 = std::min({r.x0, s.x0, s.x1});
+        r.y0 = std::min({r.y0, s.y0, s.y1});
+        r.x1 = std::max({r.x1, s.x0, s.x1});
+        r.y1 = std::max({r.y1, s.y0, s.y1});
+    }
+    return r;
+}
+
 void GraphicsDevice::SolidSegmentsAbs(const std::vector<Segment>& segments) {
     if (segments.empty()) return;
-    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-    for (const Segment& s : segments) {
-        x0 = std::min({x0, s.x0, s.x1});
-        x1 = std::max({x1, s.x0, s.x1});
-        y0 = std::min({y0, s.y0, s.y1});
-        y1 = std::max({y1, s.y0, s.y1});
-    }
-    if (x0 >= clip_.x0 && x1 <= clip_.x1 && y0 >= clip_.y0 && y1 <= clip_.y1) {
+    const ClipRect box = BoundsOf(segments);
+    if (box.x0 >= clip_.x0 && box.x1 <= clip_.x1 && box.y0 >= clip_.y0 && box.y1 <= clip_.y1) {
         // All inside the clip rectangle (the usual case): walked straight onto the page.
         uint8_t* page = Active();
         const uint8_t colour = colour_;

@@ -254,6 +254,7 @@ private:
     };
     void DrawOutlinedStrokes(const std::vector<Segment>& segments, int radius);
     void SolidSegmentsAbs(const std::vector<Segment>& segments);  // one-pixel, drawn over
+    static ClipRect BoundsOf(const std::vector<Segment>& segments);  // of at least one segment
     double StrokeScaleX() const;
     double StrokeScaleY() const;
 

@@ -270,13 +270,7 @@ void GraphicsDevice::DrawStrokedText(int x, int y, std::string_view text) {
 // edge pixels are drawn, its inside left alone.
 void GraphicsDevice::DrawOutlinedStrokes(const std::vector<Segment>& segments, int radius) {
     if (segments.empty()) return;
-    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-    for (const Segment& s : segments) {
-        x0 = std::min({x0, s.x0, s.x1});
-        y0 = std::min({y0, s.y0, s.y1});
-        x1 = std::max({x1, s.x0, s.x1});
-        y1 = std::max({y1, s.y0, s.y1});
-    }
+    auto [x0, y0, x1, y1] = BoundsOf(segments);
     // Only what can show matters: the clip rectangle and a pixel around it.
     x0 = std::max(x0 - radius, clip_.x0 - 1);
     y0 = std::max(y0 - radius, clip_.y0 - 1);
