@@ -270,7 +270,8 @@ void GraphicsDevice::DrawStrokedText(int x, int y, std::string_view text) {
 // edge pixels are drawn, its inside left alone.
 void GraphicsDevice::DrawOutlinedStrokes(const std::vector<Segment>& segments, int radius) {
     if (segments.empty()) return;
-    auto [x0, y0, x1, y1] = BoundsOf(segments);
+    const ClipRect box = BoundsOf(segments);
+    int x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
     // Only what can show matters: the clip rectangle and a pixel around it.
     x0 = std::max(x0 - radius, clip_.x0 - 1);
     y0 = std::max(y0 - radius, clip_.y0 - 1);

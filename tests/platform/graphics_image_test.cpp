@@ -72,7 +72,9 @@ TEST(ImageBlocks, PlanesHoldEveryPixelsBitsAtAnyWidthAndPlace) {
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x) g.PutPixel(x, y, static_cast<int>(rng() % 16));
     for (int width = 1; width <= 100; ++width) {
-        const int x0 = width % 3 == 0 ? -static_cast<int>(rng() % 20) : width % 3 == 1 ? static_cast<int>(rng() % 600) : 640 - static_cast<int>(rng() % 40);
+        const int x0 = width % 3 == 0   ? -static_cast<int>(rng() % 20)
+                       : width % 3 == 1 ? static_cast<int>(rng() % 600)
+                                        : 640 - static_cast<int>(rng() % 40);
         const int y0 = static_cast<int>(rng() % 340), height = 1 + static_cast<int>(rng() % 10);
         const auto block = Grab(g, x0, y0, x0 + width - 1, y0 + height - 1);
         const size_t bytes = static_cast<size_t>((width + 7) / 8);
@@ -83,7 +85,8 @@ TEST(ImageBlocks, PlanesHoldEveryPixelsBitsAtAnyWidthAndPlace) {
                     const int x = x0 + col;
                     const int pixel = x >= 0 && x < kScreenWidth ? g.PixelAt(0, x, y0 + row) : 0;
                     ASSERT_EQ((byte >> (7 - col % 8)) & 1, (pixel >> (3 - plane)) & 1)
-                        << "width " << width << " at " << x0 << ", row " << row << ", plane " << plane << ", column " << col;
+                        << "width " << width << " at " << x0 << ", row " << row << ", plane " << plane
+                        << ", column " << col;
                 }
     }
 }

@@ -181,7 +181,8 @@ void WalkedLine(std::vector<uint8_t>& page, int x0, int y0, int x1, int y1, uint
     const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
     // A steep line drawn upward whose slope in lowest terms has a power of two below keeps
     // its halfway steps toward its start.
-    const bool upwardExact = !xMajor && minor != 0 && y1 < y0 && std::has_single_bit(static_cast<unsigned>(major / std::gcd(minor, major)));
+    const bool upwardExact = !xMajor && minor != 0 && y1 < y0 &&
+                             std::has_single_bit(static_cast<unsigned>(major / std::gcd(minor, major)));
     int err = 2 * minor - major;
     int x = x0, y = y0;
     for (int i = 0; i <= major; ++i) {
