@@ -141,6 +141,30 @@ void WalkLine(int x0, int y0, int x1, int y1, F&& f) {
     }
 }
 
+// A solid one-pixel line drawn over in one colour, on a page, wholly inside the clip
+// rectangle (the caller has seen to that): WalkLine's steps, with nothing to test at any
+// pixel and the pixel's place kept as a pointer, for the lines, curves and strokes drawn
+// most.
+void SolidWalk(uint8_t* page, int x0, int y0, int x1, int y1, uint8_t colour) {
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const bool xMajor = dx >= dy;
+    const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? kScreenWidth : -kScreenWidth;
+    const int majorDelta = xMajor ? stepX : stepY, minorDelta = xMajor ? stepY : stepX;
+    const int tie = TieThreshold(x0, y0, x1, y1);
+    uint8_t* p = page + y0 * kScreenWidth + x0;
+    int err = 2 * minor - major;
+    for (int i = 0; i <= major; ++i) {
+        *p = colour;
+        if (err >= tie) {
+            p += minorDelta;
+            err -= 2 * major;
+        }
+        err += 2 * minor;
+        p += majorDelta;
+    }
+}
+
 // An angle range in degrees, anticlockwise from 3 o'clock.
 struct AngleRange {
     double start = 0, end = 360;
@@ -440,6 +464,10 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
     const bool inside = std::min(x0, x1) >= clip_.x0 && std::max(x0, x1) <= clip_.x1 &&
                         std::min(y0, y1) >= clip_.y0 && std::max(y0, y1) <= clip_.y1;
     uint8_t* page = Active();
+    if (pattern == 0xFFFF && !xorMode && inside) {  // the common case
+        SolidWalk(page, x0, y0, x1, y1, colour);
+        return;
+    }
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const bool xMajor = dx >= dy;
@@ -448,24 +476,6 @@ void GraphicsDevice::PatternLineAbs(int x0, int y0, int x1, int y1, uint16_t pat
     // passes exactly halfway as TieThreshold says (t = 0: toward the end point, 1: toward
     // the start).
     const int tie = TieThreshold(x0, y0, x1, y1);
-    if (pattern == 0xFFFF && !xorMode && inside) {
-        // The common case, a solid line drawn over wholly inside the clip rectangle: every
-        // step, with nothing to test at each pixel.
-        uint8_t* p = page + y0 * kScreenWidth + x0;
-        const int majorDelta = xMajor ? sx : sy * kScreenWidth;
-        const int minorDelta = xMajor ? sy * kScreenWidth : sx;
-        int err = 2 * minor - major;
-        for (int i = 0; i <= major; ++i) {
-            *p = colour;
-            if (err >= tie) {
-                p += minorDelta;
-                err -= 2 * major;
-            }
-            err += 2 * minor;
-            p += majorDelta;
-        }
-        return;
-    }
     // Only the steps whose major coordinate lies inside the clip rectangle can plot, so
     // the walk covers those alone: a line thousands of pixels long costs what it shows.
     // Step i is reached with the minor coordinate moved n(i) = floor((2 minor i + major -
@@ -561,10 +571,7 @@ void GraphicsDevice::SolidSegmentsAbs(const std::vector<Segment>& segments) {
     const ClipRect box = BoundsOf(segments);
     if (box.x0 >= clip_.x0 && box.x1 <= clip_.x1 && box.y0 >= clip_.y0 && box.y1 <= clip_.y1) {
         // All inside the clip rectangle (the usual case): walked straight onto the page.
-        uint8_t* page = Active();
-        const uint8_t colour = colour_;
-        for (const Segment& s : segments)
-            WalkLine(s.x0, s.y0, s.x1, s.y1, [page, colour](int x, int y) { page[y * kScreenWidth + x] = colour; });
+        for (const Segment& s : segments) SolidWalk(Active(), s.x0, s.y0, s.x1, s.y1, colour_);
         return;
     }
     for (const Segment& s : segments) PatternLineAbs(s.x0, s.y0, s.x1, s.y1, 0xFFFF, colour_, false);
@@ -722,13 +729,11 @@ void GraphicsDevice::DrawEllipseArc(int cx, int cy, int start, int end, int xr, 
     const int reach = thick == ThickWidth ? 1 : 0;
     const bool inside = cx - std::abs(xr) - reach >= clip_.x0 && cx + std::abs(xr) + reach <= clip_.x1 &&
                         cy - std::abs(yr) - reach >= clip_.y0 && cy + std::abs(yr) + reach <= clip_.y1;
-    uint8_t* page = Active();
-    const uint8_t colour = colour_;
     auto segment = [&](int x0, int y0, int x1, int y1) {
         if (inside)
-            WalkLine(x0, y0, x1, y1, [page, colour](int x, int y) { page[y * kScreenWidth + x] = colour; });
+            SolidWalk(Active(), x0, y0, x1, y1, colour_);
         else
-            PatternLineAbs(x0, y0, x1, y1, 0xFFFF, colour, false);
+            PatternLineAbs(x0, y0, x1, y1, 0xFFFF, colour_, false);
     };
     for (size_t i = 1; i < v.size(); ++i) {
         PointType p = v[i - 1], q = v[i];
@@ -991,26 +996,27 @@ void GraphicsDevice::FloodFill(int x, int y, int border) {
         }
         return r;
     };
-    // Word w of row ry's open pixels (not the border colour, inside the clip rectangle),
-    // once the row's state is this fill's; each word is worked out the first time it is
-    // asked for, so a narrow region never looks at the rest of its rows.
+    // Row ry's open pixels (not the border colour, inside the clip rectangle), once the
+    // row's state is this fill's, are worked out a word at a time as the search first
+    // reaches each, so a narrow region never looks at the rest of its rows: open gives
+    // word w, known makes sure of words wa to wb.
+    auto work = [&](int ry, int w) { return ~BorderBits(page + ry * kScreenWidth + w * 64, b) & clipMask[w]; };
     auto open = [&](int ry, int w) {
         FillRowState& r = fillRowState_[ry];
         uint64_t& word = openOf(ry)[w];
         if (!((r.known >> w) & 1)) {
-            word = ~BorderBits(page + ry * kScreenWidth + w * 64, b) & clipMask[w];
+            word = work(ry, w);
             r.known |= uint32_t{1} << w;
         }
         return word;
     };
-    // Words wa to wb of row ry's open pixels worked out, all that are not yet.
     auto known = [&](int ry, int wa, int wb) {
         FillRowState& r = fillRowState_[ry];
         const uint32_t span = (uint32_t{2} << wb) - (uint32_t{1} << wa);
         uint64_t* row = openOf(ry);
         for (uint32_t need = span & ~r.known; need; need &= need - 1) {
             const int w = std::countr_zero(need);
-            row[w] = ~BorderBits(page + ry * kScreenWidth + w * 64, b) & clipMask[w];
+            row[w] = work(ry, w);
         }
         r.known |= span;
     };
