@@ -55,7 +55,6 @@ constexpr int kYAspect = 10000;
 
 int CircleYRadius(int r) { return static_cast<int>(static_cast<int64_t>(r) * kXAspect / kYAspect); }
 
-
 // Sine and cosine of the whole degrees 0 to 720 (an arc may run on past 360 degrees),
 // each computed from its own angle: where a coordinate lands exactly halfway between two
 // pixels, the last bit of the result decides, as it did on the screens of the era.
@@ -103,7 +102,6 @@ bool OutlineAngles(int& startAngle, int& endAngle) {
     endAngle = (end + kCurveStep - 1) / kCurveStep * kCurveStep;
     return true;
 }
-
 
 // Where a line passes exactly halfway between two pixels it takes the one toward its end
 // point, with one exception the era's screens show: a steep line whose slope is exact in
@@ -209,7 +207,6 @@ double PointAngle(int dx, int dy, int a, int b) {
     if (t < 0) t += 360;
     return t;
 }
-
 
 }  // namespace
 
